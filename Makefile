@@ -1,0 +1,35 @@
+# The two commands: `make run` and `make test`. Both install what is missing first.
+NATIVE := build/native
+WASM   := build/wasm
+export NODE_PATH := /usr/share/nodejs
+
+.PHONY: all setup native web test run bench sim unit
+
+all: native web
+
+setup:
+	@bash scripts/setup
+
+native: setup
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native
+
+web: setup
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web
+
+test: native web
+	@ctest --preset native
+
+# Unit tests only: a quick loop while working on logic.
+unit: native
+	@ctest --preset native -L unit
+
+bench: native
+	@for b in $(NATIVE)/bench/zephlark-bench*; do [ -x "$$b" ] && "$$b"; done
+
+sim: native
+	@$(NATIVE)/tools/zephlark-sim race 0
+
+run: native web
+	@$(NATIVE)/tools/zephlark-sim race 0

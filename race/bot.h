@@ -1,0 +1,15 @@
+// botInput: the automatic pilot of the player's ship (the attract demo and the debug
+// autopilot). It produces exactly what a player produces, a RaceInput, and changes nothing.
+#pragma once
+
+#include <functional>
+
+#include "race/race.h"
+
+namespace zl {
+
+// random gives uniform numbers in [0, 1); each call draws exactly four of them.
+// Without one, a general-purpose (unseeded) source is used.
+RaceInput botInput(const Race& race, double skill = 0.8, const std::function<double()>& random = {});
+
+}  // namespace zl
