@@ -76,6 +76,7 @@ public:
                            double dw, double dh) = 0;
     virtual void setFont(std::string_view font) = 0;
     virtual void setTextAlign(std::string_view align) = 0;
+    virtual void setTextBaseline(std::string_view baseline) = 0;  // "alphabetic", "middle", "top", ...
     virtual void fillText(std::string_view text, double x, double y) = 0;
 };
 

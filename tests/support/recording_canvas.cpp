@@ -108,6 +108,7 @@ void RecordingCanvas::drawImage(const Canvas& image, double sx, double sy, doubl
 }
 void RecordingCanvas::setFont(std::string_view font) { record("setFont", {}, font); }
 void RecordingCanvas::setTextAlign(std::string_view align) { record("setTextAlign", {}, align); }
+void RecordingCanvas::setTextBaseline(std::string_view baseline) { record("setTextBaseline", {}, baseline); }
 void RecordingCanvas::fillText(std::string_view text, double x, double y) { record("fillText", {x, y}, text); }
 
 }  // namespace zl::test

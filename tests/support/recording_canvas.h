@@ -80,6 +80,7 @@ public:
                    double dh) override;
     void setFont(std::string_view font) override;
     void setTextAlign(std::string_view align) override;
+    void setTextBaseline(std::string_view baseline) override;
     void fillText(std::string_view text, double x, double y) override;
 
 private:
