@@ -1,0 +1,20 @@
+// The rules of the static file server: which file a request path names, and what type it is
+// served as. Pure functions over paths, so the rules are tested without a socket.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace zl::server {
+
+// The file under `root` that the (already percent-decoded) request path names: "/" and any
+// path ending in "/" name that folder's index.html. Nothing outside the root is ever named:
+// ".." segments, backslashes, NUL bytes and links that lead out of the root give nullopt.
+// A path that names nothing existing gives nullopt too.
+std::optional<std::filesystem::path> resolveRequest(const std::filesystem::path& root, std::string_view requestPath);
+
+// The Content-Type for a file name, from its extension; unknown kinds are plain bytes.
+std::string_view contentType(const std::filesystem::path& file);
+
+}  // namespace zl::server
