@@ -130,7 +130,7 @@ public:
 private:
     void stepPlayer(double dt, const RaceInput& input);
     void stepRival(Rival& rival, double dt);
-    int rockAhead(double z, double lateral) const;
+    bool laneBlocked(double z, double lateral) const;
     void emit(EventKind kind, double x = 0) { events.push_back({kind, x}); }
 };
 
