@@ -1,0 +1,137 @@
+// RoadRenderer: draws one frame of a race (sky, pseudo-3D road, sprites, rivals, the ship and
+// its effects) from a Race it never changes. No text and no HUD are drawn here.
+// Visual randomness (shake, sparks, glow size, speed lines) comes from the injected source.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "race/race.h"
+#include "render/sprites.h"
+
+namespace zl {
+
+inline constexpr double horizonFraction = 0.42;  // horizon row, from the top
+inline constexpr double cameraHeight = 1000;      // above the road, world units
+inline constexpr double cameraDepth = 0.8390996311772800;  // 1 / tan(50°): a 100° field of view
+inline constexpr double cameraDistance = cameraHeight * cameraDepth;  // back from the look-ahead point
+inline constexpr int fogSteps = 24;               // fog levels 0..24
+inline constexpr int maxSpeedLines = 24;
+
+// Ready colour texts per fog level, so that no colour arithmetic happens per frame.
+struct FogPalette {
+    using Ramp = std::array<std::string, fogSteps + 1>;
+    Ramp roadA, roadB, railA, railB, under, line;
+};
+
+struct ProjectedPoint {
+    double x = 0, y = 0;  // centre line on screen, whole pixels
+    double w = 0;         // half the road's width, whole pixels
+    double scale = 0;     // cameraDepth / z
+};
+
+struct VisibleSegment {
+    const Segment* s = nullptr;
+    ProjectedPoint p1;  // near edge
+    ProjectedPoint p2;  // far edge
+    double fog = 0;     // 0..1
+    int n = 0;          // segments beyond the camera's segment
+};
+
+// An equipped sky look: colours in a region's sky roles (0 at 55 %, 1 bottom, 2 top).
+struct SkyLook {
+    std::string id;
+    std::array<std::string, 3> sky;
+};
+
+struct SpeedLine {
+    double x = 0, y = 0;  // 0..1 across the screen
+    double l = 0;         // age 0..1
+};
+
+// What the sky surface was drawn for; a change of any member redraws it.
+struct SkyKey {
+    double width = 0, height = 0;  // layout pixels
+    double dpr = 0;
+    int region = -1;
+    std::optional<std::string> look;
+    bool operator==(const SkyKey&) const = default;
+};
+
+struct SkyCache {
+    std::optional<SkyKey> key;  // none until first drawn
+    Image surface;
+};
+
+// Where the camera stands for one frame.
+struct Camera {
+    const Segment* segment = nullptr;  // the camera's own segment
+    double f = 0;                      // fraction of the way through it
+    const Segment* lookSegment = nullptr;
+    double x = 0, y = 0, z = 0;  // world units
+    double speedRatio = 0;
+};
+
+FogPalette buildFogPalette(const Region& region);
+double span(double W, double H);
+ProjectedPoint project(double x, double y, double z, double W, double H);
+// Fills the quadrilateral through the four points with one colour, without outline.
+void poly(Canvas& screen, double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+          std::string_view colour);
+Camera cameraFor(const Race& race);
+// The segments worth drawing this frame, nearest first; crest-hidden and back-facing ones dropped.
+void visibleSegments(const Race& race, const Camera& cam, double W, double H, int drawDist,
+                     std::vector<VisibleSegment>& out);
+
+class RoadRenderer {
+public:
+    using RandomSource = std::function<double()>;  // uniform in [0, 1)
+
+    // sprites must outlive the renderer; its images may be replaced (a new ship paint) at any time.
+    RoadRenderer(const SpriteSet& sprites, RandomSource random);
+    ~RoadRenderer();
+
+    // One frame; the caller has already scaled the screen's transform by dpr.
+    void render(Canvas& screen, const Race& race, double W, double H, double dpr, double dt);
+
+    // The segments drawn by the last frame, nearest first.
+    const std::vector<VisibleSegment>& visible() const { return visible_; }
+    const FogPalette& palette(int region);
+
+    std::array<std::optional<FogPalette>, regionCount> pal;
+    double skyX = 0;  // sky scroll, unbounded
+    double time = 0;  // animation clock, s
+    double shake = 0;  // 0..0.8
+    int drawDist = 150;  // segments considered per frame; set by the quality level
+    SkyCache sky;
+    std::optional<SkyLook> skyLook;  // set by the "sky" look slot
+    std::vector<SpeedLine> lines;
+
+private:
+    void drawSky(Canvas& screen, int region, double W, double H, double dpr);
+    void drawSegment(Canvas& screen, const Race& race, const VisibleSegment& v, const FogPalette& fog, int region,
+                     double W);
+    void drawShip(Canvas& screen, const Race& race, double W, double H);
+    void drawSpeedLines(Canvas& screen, double W, double H, double dt);
+    void setFill(Canvas& screen, std::string_view colour);
+    void setAlpha(Canvas& screen, double alpha);
+
+    const SpriteSet& sprites_;
+    RandomSource random_;
+    std::vector<VisibleSegment> visible_;
+    std::vector<int> carSegment_;     // segment index of each rival, this frame
+    std::string_view currentFill_;    // last solid fill set inside the shaken block; empty: unknown
+    double currentAlpha_ = 1;
+    bool padColourReady_ = false;
+    char padColour_[40] = {};
+    std::array<std::string, 60> sparkColours_;
+    Canvas* glowOwner_ = nullptr;  // the canvas that made glow_
+    Gradient glow_;                // engine glow in unit space, made once per screen
+};
+
+}  // namespace zl
