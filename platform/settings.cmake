@@ -1,0 +1,26 @@
+# Settings without fixed values: the addresses and the key that a release, a test build or a
+# fork may set differently. Override any of them at configure time, e.g.
+#   cmake --preset native -DZL_GAME_SERVER_ORIGIN=http://127.0.0.1:8080
+# They reach the code as constants in the generated header "platform/settings.h".
+
+set(ZL_GAME_SERVER_ORIGIN "https://games.quolma.com" CACHE STRING
+    "Origin of the family's game server: seasons, sync, hello, and the desktop update endpoint")
+set(ZL_MAKER_SITE "https://quolma.com" CACHE STRING
+    "Origin of the maker's web site, opened from the menus")
+set(ZL_LOCAL_ASSET_SCHEME "zephlark" CACHE STRING
+    "URI scheme under which the desktop host serves the game's files")
+set(ZL_LOCAL_ASSET_HOST "zephlark.localhost" CACHE STRING
+    "Host name under which the desktop host serves the game's files")
+set(ZL_LIVE_UPDATE_MODULE "LiveUpdate" CACHE STRING
+    "Name of the Android shell's live-update module")
+# Base64 of a two-line minisign public-key file. The default is a placeholder whose secret key
+# was never kept: a release build sets the maker's own release key here.
+set(ZL_UPDATER_PUBKEY
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOUJBMjc2RTkyMDAxOUI3OApSV1I0bXdFZzZYYWltMlplWlViemFxT1p2N2tnN0NFMHlDMnB2R0dPdHI1Z1luUUh5ZklzdENwbQo="
+    CACHE STRING "Public key that verifies every installer the desktop updater downloads")
+
+string(REGEX REPLACE "^[a-z]+://([^/:]+).*$" "\\1" ZL_GAME_SERVER_HOST "${ZL_GAME_SERVER_ORIGIN}")
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/settings.h.in
+               ${CMAKE_BINARY_DIR}/generated/platform/settings.h @ONLY)
+target_include_directories(zl_options INTERFACE ${CMAKE_BINARY_DIR}/generated)
