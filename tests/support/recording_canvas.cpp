@@ -36,7 +36,16 @@ std::unique_ptr<Canvas> RecordingCanvas::createSurface(int width, int height) {
     return surface;
 }
 
-std::string RecordingCanvas::toDataUrl() { return "data:image/png;base64,surface" + std::to_string(serial_); }
+std::string RecordingCanvas::toDataUrl() {
+    std::string url = "data:image/png;base64,surface" + std::to_string(serial_);
+    shared_->encoded[url] = calls;
+    return url;
+}
+
+std::vector<DrawCall> RecordingCanvas::encoded(std::string_view dataUrl) const {
+    auto found = shared_->encoded.find(dataUrl);
+    return found == shared_->encoded.end() ? std::vector<DrawCall>{} : found->second;
+}
 
 void RecordingCanvas::save() { record("save"); }
 void RecordingCanvas::restore() { record("restore"); }

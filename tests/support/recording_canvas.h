@@ -2,6 +2,7 @@
 // Each surface gets a serial number; drawImage records the source surface's serial.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     std::vector<DrawCall> named(std::string_view op) const;
     // Every surface made so far through createSurface (on this canvas or its children).
     std::vector<const RecordingCanvas*> surfaces() const;
+    // The calls drawn on the surface that toDataUrl encoded as this address (empty if none),
+    // kept after that surface is gone.
+    std::vector<DrawCall> encoded(std::string_view dataUrl) const;
 
     int width() const override { return width_; }
     int height() const override { return height_; }
@@ -88,6 +92,7 @@ private:
         int nextSerial = 0;
         int nextGradient = 1;
         std::vector<const RecordingCanvas*> surfaces;
+        std::map<std::string, std::vector<DrawCall>, std::less<>> encoded;
     };
     RecordingCanvas(int width, int height, std::shared_ptr<Shared> shared);
     void record(std::string op, std::vector<double> args = {}, std::string_view text = {}, int image = -1);
