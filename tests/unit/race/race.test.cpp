@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "race/bot.h"
+#include "race/race.h"
+
+namespace zl {
+namespace {
+
+constexpr double step = 1.0 / 60;
+
+std::vector<EventKind> kinds(const Race& race) {
+    std::vector<EventKind> out;
+    for (const RaceEvent& e : race.events) out.push_back(e.kind);
+    return out;
+}
+
+// A race already past its countdown on a straight, empty road: rules act alone.
+Race flatRace(const TrackDef& def = trackDef(0), Perks perks = {}) {
+    Race race(def, perks);
+    for (Segment& s : race.segs) {
+        s.curve = 0;
+        s.objs.clear();
+    }
+    race.state = RaceState::race;
+    race.count = 0;
+    return race;
+}
+
+Race soloFlatRace(Perks perks = {}) { return flatRace(dailyTrackDef("2026-12-16"), perks); }
+
+void putObject(Race& race, ObjectKind kind, double x, int id = 1000) {
+    race.seg(race.p.z + lookAhead).objs.push_back({id, kind, x, false});
+}
+
+TEST(Race, CreationPlacesTheFieldAheadOfThePlayer) {
+    const Race race(trackDef(0));
+    EXPECT_EQ(race.state, RaceState::count);
+    EXPECT_EQ(race.count, 3);
+    ASSERT_EQ(race.cars.size(), 5u);
+    EXPECT_EQ(race.cars[0].z, 3400);
+    EXPECT_EQ(race.cars[4].z, 1000);
+    EXPECT_EQ(race.cars[3].x, -0.62);
+    EXPECT_DOUBLE_EQ(race.cars[4].pace, 0.975 * 1.024);
+    EXPECT_EQ(race.place(), 6);
+
+    const Race solo(dailyTrackDef("2026-12-16"));
+    EXPECT_TRUE(solo.cars.empty());
+    EXPECT_EQ(solo.place(), 1);
+}
+
+TEST(Race, CountdownHoldsEverythingThenSaysGo) {
+    Race race(trackDef(0));
+    for (int i = 0; i < 180; ++i) race.update(step, {1, true});
+    EXPECT_EQ(race.state, RaceState::count);
+    EXPECT_EQ(race.t, 0);
+    EXPECT_TRUE(race.events.empty());
+    const auto carsBefore = race.cars;
+    race.update(step, {1, false});
+    EXPECT_EQ(race.state, RaceState::race);
+    EXPECT_EQ(kinds(race), std::vector{EventKind::go});
+    EXPECT_EQ(race.t, 0);
+    EXPECT_EQ(race.p, PlayerState{});
+    EXPECT_EQ(race.cars, carsBefore);
+}
+
+TEST(Race, AcceleratesToTopSpeedInAboutTwoSeconds) {
+    Race race = soloFlatRace();
+    int steps = 0;
+    while (race.p.speed < baseMaxSpeed && steps < 1000) {
+        race.update(step, {});
+        ++steps;
+    }
+    EXPECT_GE(steps, 132);
+    EXPECT_LE(steps, 133);
+    EXPECT_EQ(race.p.speed, baseMaxSpeed);
+
+    Race engine = soloFlatRace({.engine = 4});
+    EXPECT_DOUBLE_EQ(engine.maxSpeed(), 13680);
+}
+
+TEST(Race, OffTheRoadCapsAndSlows) {
+    Race race = soloFlatRace();
+    race.p.speed = baseMaxSpeed;
+    race.p.x = 1.5;
+    race.update(step, {});
+    EXPECT_NEAR(race.p.speed, baseMaxSpeed - 220, 1e-9);
+    for (int i = 0; i < 600; ++i) race.update(step, {});
+    EXPECT_NEAR(race.p.speed, 5400, 1e-9);
+}
+
+TEST(Race, BoostRefusalsAndStart) {
+    Race counting(trackDef(0));
+    counting.p.boost = 1;
+    EXPECT_FALSE(counting.useBoost());
+
+    Race race = soloFlatRace();
+    race.p.boost = 0.19;
+    EXPECT_FALSE(race.useBoost());
+    race.p.boost = 1;
+    EXPECT_TRUE(race.useBoost());
+    EXPECT_DOUBLE_EQ(race.p.boostT, 3.2);
+    EXPECT_EQ(race.p.boost, 0);
+    EXPECT_EQ(kinds(race), std::vector{EventKind::boost});
+    race.p.boost = 1;
+    EXPECT_FALSE(race.useBoost());  // one is running
+    EXPECT_EQ(race.events.size(), 1u);
+
+    Race booster = soloFlatRace({.booster = 4});
+    booster.p.boost = 1;
+    booster.useBoost();
+    EXPECT_DOUBLE_EQ(booster.p.boostT, 4.48);
+}
+
+TEST(Race, RockHitKeepsSpeedByHullAndIgnoresContactsRightAfter) {
+    for (auto [hull, kept] : {std::pair(0, 3600.0), std::pair(4, 7920.0)}) {
+        Race race = soloFlatRace({.hull = hull});
+        race.p.speed = baseMaxSpeed;
+        putObject(race, ObjectKind::rock, 0.1);
+        race.update(step, {});
+        EXPECT_NEAR(race.p.speed, kept, 1e-9) << hull;
+        EXPECT_EQ(race.p.hits, 1);
+        EXPECT_EQ(race.p.crashT, 0.9);
+        EXPECT_EQ(kinds(race), std::vector{EventKind::crash});
+
+        race.events.clear();
+        putObject(race, ObjectKind::rock, 0);
+        race.update(step, {});
+        EXPECT_EQ(race.p.hits, 1) << "a second rock within 0.6 s is ignored";
+        EXPECT_TRUE(race.events.empty());
+    }
+}
+
+TEST(Race, CrystalsChargeTheMeterUpToFull) {
+    for (auto [booster, start, expected] : {std::tuple(0, 0.0, 0.1), std::tuple(4, 0.0, 0.14), std::tuple(0, 0.95, 1.0)}) {
+        Race race = soloFlatRace({.booster = booster});
+        race.p.boost = start;
+        putObject(race, ObjectKind::crystal, 0);
+        race.update(step, {});
+        EXPECT_NEAR(race.p.boost, expected, 1e-12);
+        EXPECT_EQ(race.p.coins, 1);
+        EXPECT_EQ(race.p.crystals, 1);
+        ASSERT_EQ(race.events.size(), 1u);
+        EXPECT_EQ(race.events[0].kind, EventKind::crystal);
+        EXPECT_TRUE(race.seg(race.p.z - race.p.speed * step + lookAhead).objs.back().taken);
+    }
+}
+
+TEST(Race, BumpingIntoASlowerRivalFromBehind) {
+    Race race = flatRace();
+    race.p.z = 5000;
+    race.p.speed = baseMaxSpeed;
+    for (Rival& r : race.cars) r.z = 50000;
+    race.cars[2].z = 5100;
+    race.cars[2].x = 0.1;
+    race.cars[2].speed = 10000;
+    race.update(step, {});
+    EXPECT_EQ(kinds(race), std::vector{EventKind::bump});
+    EXPECT_NEAR(race.p.z, 5000 + 9500 * step, 1e-9);
+}
+
+TEST(Race, PlacingTiesGoToThePlayer) {
+    Race race = flatRace();
+    for (Rival& r : race.cars) r.z = 0;
+    race.p.z = 1000;
+    race.cars[0].z = 1000;  // level
+    race.cars[1].z = 1000.5;
+    EXPECT_EQ(race.place(), 2);
+
+    race.p.finished = 60;
+    race.cars[1].finished = 60;  // same time
+    race.cars[2].finished = 59.9;
+    EXPECT_EQ(race.place(), 2);
+}
+
+TEST(Race, LastLapLineAndFinishInOneStep) {
+    Race race = flatRace();
+    race.lapTimes = {20, 40};
+    race.p.z = race.finishZ() - 10;
+    race.p.speed = baseMaxSpeed;
+    race.update(step, {});
+    EXPECT_EQ(kinds(race), (std::vector{EventKind::lap, EventKind::finish}));
+    EXPECT_EQ(race.state, RaceState::done);
+    ASSERT_EQ(race.lapTimes.size(), 3u);
+    EXPECT_EQ(race.lapTimes.back(), race.p.finished);
+    EXPECT_EQ(race.p.place, race.place());
+    EXPECT_EQ(race.lap(), 3);
+}
+
+// The generator, the race step and the bot driver together: a reference race.
+TEST(Race, BotWinsSunriseLoop) {
+    Race race(trackDef(0));
+    SeededRandom random(1);
+    int steps = 0;
+    while (race.state != RaceState::done && steps < 60 * 900) {
+        race.update(step, botInput(race, 1, [&] { return random.next(); }));
+        race.events.clear();
+        ++steps;
+    }
+    EXPECT_EQ(race.p.place, 1);
+    EXPECT_NEAR(race.p.finished, 58.53, 0.005);
+    ASSERT_EQ(race.lapTimes.size(), 3u);
+    EXPECT_NEAR(race.lapTimes[0], 20.08, 0.005);
+    EXPECT_NEAR(race.lapTimes[1], 39.28, 0.005);
+    EXPECT_EQ(race.p.hits, 3);
+    EXPECT_EQ(race.p.crystals, 81);
+}
+
+}  // namespace
+}  // namespace zl
