@@ -1,0 +1,99 @@
+// SaveData: the game's own progress record (places, times, coins, garage, today's daily sprint,
+// counters, audio switches), its stored JSON form under "zephlark.save.v1", and the small pure
+// rules the screens and the race controller derive from it. Seasonal progress does not live here.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/store.h"
+#include "race/race.h"
+
+namespace zl {
+
+inline constexpr std::string_view saveKey = "zephlark.save.v1";
+
+struct DailyRecord {
+    std::string day;  // UTC date key (YYYY-MM-DD) this record belongs to; empty: none yet
+    double best = 0;  // best finishing time of that day, s; 0: no time yet
+    int plays = 0;    // daily sprints finished on that day
+    nlohmann::ordered_json extra = nlohmann::ordered_json::object();  // stored members we do not know
+
+    bool operator==(const DailyRecord&) const = default;
+};
+
+struct AudioSettings {
+    bool sound = true;
+    bool music = true;
+    nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+
+    bool operator==(const AudioSettings&) const = default;
+};
+
+// Members are written in declaration order; unknown stored members follow them, in stored order.
+struct SaveData {
+    int v = 1;                       // record version; a stored value is kept as it is
+    std::map<int, int> place;        // track index -> best place 1..6; no entry: never finished
+    std::map<int, double> time;      // track index -> best time, s
+    int coins = 0;                   // every coin ever earned; only a reset lowers it
+    int spent = 0;                   // coins spent in the garage
+    std::map<std::string, int, std::less<>> perks;  // perk id -> level 0..4; no entry: level 0
+    DailyRecord daily;
+    int races = 0;     // races started (restarts and resumptions included)
+    int wins = 0;      // track races won; daily sprints do not count
+    int crystals = 0;  // crystals collected in all races
+    AudioSettings settings;
+    nlohmann::ordered_json extra = nlohmann::ordered_json::object();  // stored members we do not know
+
+    bool operator==(const SaveData&) const = default;
+};
+
+struct PerkDef {
+    std::string_view id;
+    std::string_view name;
+    std::string_view desc;
+    std::array<int, 4> costs;  // costs[L] buys the step from level L to L + 1
+    int max;
+};
+
+// In the garage's order.
+inline constexpr std::array<PerkDef, 4> perkDefs{{
+    {"engine", "Engine", "Higher top speed.", {120, 260, 480, 800}, 4},
+    {"wings", "Wings", "Steer more sharply in bends.", {100, 220, 400, 700}, 4},
+    {"booster", "Booster", "Boost lasts longer and fills faster.", {100, 220, 400, 700}, 4},
+    {"hull", "Hull", "Lose less speed when you hit a rock.", {90, 200, 360, 600}, 4},
+}};
+
+// Coins paid for the finishing place of a track race: placeCoins[place - 1].
+inline constexpr std::array<int, 6> placeCoins{60, 40, 28, 18, 12, 8};
+int coinsForPlace(int place);  // 0 outside 1..6
+
+SaveData defaultSave();
+
+// The stored JSON form. Reading merges over the defaults and never fails: unreadable text gives
+// the defaults; a known member of the wrong type takes its default; unknown members are kept.
+nlohmann::ordered_json saveToJson(const SaveData& save);
+SaveData saveFromJson(const nlohmann::ordered_json& json);
+std::string saveText(const SaveData& save);
+SaveData parseSave(std::string_view text);
+
+SaveData loadSave(Store& store);                   // defaults on any problem
+bool writeSave(Store& store, const SaveData& save);  // false: the store refused; nothing else happens
+
+int starsForPlace(int place);  // 3, 2, 1 for places 1, 2, 3; else 0
+int totalStars(const SaveData& save);
+bool isTrackOpen(const SaveData& save, int track);
+bool isRegionOpen(const SaveData& save, int region);
+int nextTrack(const SaveData& save);
+int spendableCoins(const SaveData& save);
+const PerkDef* findPerk(std::string_view id);  // nullptr for an unknown id
+int perkLevel(const SaveData& save, std::string_view id);
+bool buyPerk(SaveData& save, std::string_view id);  // true: bought (the caller persists)
+void resetSave(SaveData& save);                     // back to defaults in place (the caller persists)
+Perks perksOf(const SaveData& save);
+
+}  // namespace zl

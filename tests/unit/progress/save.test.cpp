@@ -1,0 +1,225 @@
+// SaveData: loading and writing through the store (bad and failing storage included),
+// and the progression rules built on it.
+#include "progress/save.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/memory_store.h"
+
+namespace zl {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+SaveData loadFrom(std::string_view text) {
+    test::MemoryStore store;
+    store.items[std::string(saveKey)] = std::string(text);
+    return loadSave(store);
+}
+
+std::array<int, 4> levels(const Perks& p) { return {p.engine, p.wings, p.booster, p.hull}; }
+
+std::vector<std::string> memberNames(const json& object) {
+    std::vector<std::string> names;
+    for (auto& [name, value] : object.items()) names.push_back(name);
+    return names;
+}
+
+TEST(SaveLoad, FirstStartGivesAFreshRecord) {
+    test::MemoryStore store;
+    SaveData save = loadSave(store);
+    EXPECT_EQ(save, defaultSave());
+    EXPECT_EQ(totalStars(save), 0);
+    EXPECT_EQ(spendableCoins(save), 0);
+    EXPECT_EQ(levels(perksOf(save)), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(nextTrack(save), 0);
+    for (int track = 0; track < trackCount; ++track) EXPECT_EQ(isTrackOpen(save, track), track == 0) << track;
+    for (int region = 0; region < regionCount; ++region) EXPECT_EQ(isRegionOpen(save, region), region == 0);
+    EXPECT_TRUE(save.settings.sound);
+    EXPECT_TRUE(save.settings.music);
+}
+
+TEST(SaveLoad, UnreadableStorageGivesDefaults) {
+    for (std::string_view text : {"", "{not json", "[1,2]", "42", "\"text\"", "null", "{\"coins\":5"}) {
+        EXPECT_EQ(loadFrom(text), defaultSave()) << text;
+    }
+    test::MemoryStore store;
+    store.items[std::string(saveKey)] = R"({"coins":50})";
+    store.failReads = true;
+    EXPECT_EQ(loadSave(store), defaultSave());
+}
+
+TEST(SaveLoad, NestedRecordsAreLaidOverTheirDefaults) {
+    SaveData save = loadFrom(R"({"settings":{"sound":false},"daily":{"day":"2026-12-16"},"coins":7})");
+    EXPECT_FALSE(save.settings.sound);
+    EXPECT_TRUE(save.settings.music);
+    EXPECT_EQ(save.daily.day, "2026-12-16");
+    EXPECT_EQ(save.daily.best, 0);
+    EXPECT_EQ(save.daily.plays, 0);
+    EXPECT_EQ(save.coins, 7);
+    EXPECT_TRUE(save.place.empty());
+}
+
+TEST(SaveWrite, RoundTripsInTheStoredOrderAndKeepsUnknownMembers) {
+    // A record from a later version: v 2 and members this version does not know, top level and nested.
+    std::string stored =
+        R"({"ghost":{"a":[1,2]},"v":2,"place":{"0":1,"3":4},"time":{"0":58.53333333333333,"3":71.25},)"
+        R"("coins":500,"spent":120,"perks":{"engine":1,"hull":4},)"
+        R"("daily":{"day":"2026-12-16","best":44.5,"plays":3,"streak":2},"races":9,"wins":1,"crystals":81,)"
+        R"("settings":{"music":false,"sound":true,"volume":0.5},"zz":"last"})";
+    SaveData save = loadFrom(stored);
+    EXPECT_EQ(save.v, 2);
+    EXPECT_EQ(save.place, (std::map<int, int>{{0, 1}, {3, 4}}));
+    EXPECT_EQ(save.time.at(0), 58.53333333333333);
+    EXPECT_EQ(levels(perksOf(save)), (std::array<int, 4>{1, 0, 0, 4}));
+    EXPECT_FALSE(save.settings.music);
+
+    test::MemoryStore store;
+    ASSERT_TRUE(writeSave(store, save));
+    json written = json::parse(store.items.at(std::string(saveKey)));
+    EXPECT_EQ(memberNames(written), (std::vector<std::string>{"v", "place", "time", "coins", "spent", "perks", "daily",
+                                                              "races", "wins", "crystals", "settings", "ghost", "zz"}));
+    EXPECT_EQ(written["ghost"], json::parse(R"({"a":[1,2]})"));
+    EXPECT_EQ(written["daily"], json::parse(R"({"day":"2026-12-16","best":44.5,"plays":3,"streak":2})"));
+    EXPECT_EQ(written["settings"], json::parse(R"({"sound":true,"music":false,"volume":0.5})"));
+    EXPECT_EQ(written["v"], 2);
+    EXPECT_EQ(loadSave(store), save);
+}
+
+TEST(SaveLoad, MistypedMembersTakeTheirDefaults) {
+    struct Case {
+        const char* stored;
+        SaveData expected;
+    };
+    auto with = [](auto change) {
+        SaveData save = defaultSave();
+        change(save);
+        return save;
+    };
+    std::vector<Case> cases = {
+        {R"({"coins":"12","spent":[1],"races":true,"wins":1.5,"crystals":null,"v":"one"})", defaultSave()},
+        {R"({"coins":12.0,"races":1e12})", with([](SaveData& s) { s.coins = 12; })},
+        {R"({"place":[1,2],"time":"fast","perks":3,"daily":"today","settings":false})", defaultSave()},
+        // Entries that are not a place 1..6 of a track 0..11 are dropped; the rest stay.
+        {R"({"place":{"0":"1","1":2,"x":1,"12":1,"2":7,"4":[1]}})",
+         with([](SaveData& s) { s.place = {{1, 2}}; })},
+        {R"({"time":{"0":"58","1":61.5,"2":-1,"5":null}})", with([](SaveData& s) { s.time = {{1, 61.5}}; })},
+        {R"({"perks":{"engine":"2","wings":9,"hull":2,"booster":-1,"turbo":1}})",
+         with([](SaveData& s) { s.perks = {{"hull", 2}, {"turbo", 1}}; })},
+        {R"({"daily":{"day":20261216,"best":"1","plays":2},"settings":{"sound":0,"music":false}})",
+         with([](SaveData& s) {
+             s.daily.plays = 2;
+             s.settings.music = false;
+         })},
+    };
+    for (auto& c : cases) EXPECT_EQ(loadFrom(c.stored), c.expected) << c.stored;
+}
+
+TEST(SaveWrite, RefusedWriteChangesNothingAndTheNextWriteStoresTheWholeRecord) {
+    test::MemoryStore store;
+    SaveData save = defaultSave();
+    save.coins = 40;
+    ASSERT_TRUE(writeSave(store, save));
+    save.coins = 100;
+    save.place[0] = 2;
+    store.failWrites = true;
+    EXPECT_FALSE(writeSave(store, save));
+    EXPECT_EQ(loadSave(store).coins, 40);
+    EXPECT_EQ(save.coins, 100);
+    store.failWrites = false;
+    ASSERT_TRUE(writeSave(store, save));
+    EXPECT_EQ(loadSave(store), save);
+}
+
+TEST(Progress, StarsOpenTracksAndNextTrack) {
+    for (auto [place, stars] : std::vector<std::pair<int, int>>{{1, 3}, {2, 2}, {3, 1}, {4, 0}, {6, 0}, {0, 0}, {99, 0}})
+        EXPECT_EQ(starsForPlace(place), stars) << place;
+
+    SaveData save = defaultSave();
+    save.place = {{0, 1}, {1, 2}, {2, 3}, {3, 4}};
+    EXPECT_EQ(totalStars(save), 6);
+    EXPECT_EQ(nextTrack(save), 3);
+    EXPECT_TRUE(isTrackOpen(save, 3));
+    EXPECT_FALSE(isTrackOpen(save, 4));  // track 3's best place is 4
+    EXPECT_TRUE(isRegionOpen(save, 1));
+    EXPECT_FALSE(isRegionOpen(save, 2));
+
+    save.place = {{4, 3}};
+    EXPECT_TRUE(isTrackOpen(save, 5));
+    save.place = {{4, 4}};
+    EXPECT_FALSE(isTrackOpen(save, 5));
+    EXPECT_FALSE(isTrackOpen(save, 12));
+    EXPECT_FALSE(isTrackOpen(save, -1));
+
+    save.place.clear();
+    for (int track = 0; track <= 5; ++track) save.place[track] = 1;
+    EXPECT_EQ(nextTrack(save), 6);
+    for (int track = 0; track < trackCount; ++track) save.place[track] = 3;
+    EXPECT_EQ(nextTrack(save), 11);
+    EXPECT_EQ(totalStars(save), 12);
+    EXPECT_TRUE(isRegionOpen(save, 3));
+}
+
+TEST(Progress, BuyPerk) {
+    struct Case {
+        const char* id;
+        int level;
+        int coins;
+        int spent;
+        bool bought;
+    };
+    std::vector<Case> cases = {
+        {"engine", 0, 120, 0, true},    // spendable exactly the price
+        {"engine", 0, 119, 0, false},   // one coin short
+        {"hull", 2, 1000, 640, true},   // 360 left, price 360
+        {"hull", 2, 1000, 641, false},
+        {"wings", 4, 99999, 0, false},  // level 4 is the last
+        {"turbo", 0, 99999, 0, false},  // no such perk
+    };
+    for (auto& c : cases) {
+        SaveData save = defaultSave();
+        save.coins = c.coins;
+        save.spent = c.spent;
+        if (c.level) save.perks[c.id] = c.level;
+        SaveData before = save;
+        EXPECT_EQ(buyPerk(save, c.id), c.bought) << c.id << " " << c.coins - c.spent;
+        if (c.bought) {
+            EXPECT_EQ(perkLevel(save, c.id), c.level + 1);
+        } else {
+            EXPECT_EQ(save, before) << c.id;
+        }
+    }
+
+    SaveData save = defaultSave();
+    save.coins = 500;
+    ASSERT_TRUE(buyPerk(save, "engine"));
+    EXPECT_EQ(save.coins, 500);
+    EXPECT_EQ(save.spent, 120);
+    EXPECT_EQ(spendableCoins(save), 380);
+    EXPECT_EQ(levels(perksOf(save)), (std::array<int, 4>{1, 0, 0, 0}));
+
+    int all = 0;
+    for (auto& def : perkDefs)
+        for (int cost : def.costs) all += cost;
+    EXPECT_EQ(all, 5750);
+}
+
+TEST(Progress, ResetKeepsTheSameRecord) {
+    SaveData save = loadFrom(
+        R"({"place":{"0":1},"coins":300,"spent":100,"perks":{"engine":2},"settings":{"sound":false,"music":false},)"
+        R"("daily":{"day":"2026-12-16","plays":1},"wins":1,"extra":1})");
+    SaveData& held = save;
+    resetSave(save);
+    EXPECT_EQ(held, defaultSave());
+    EXPECT_TRUE(held.settings.sound && held.settings.music);
+}
+
+TEST(Progress, PlaceCoins) {
+    EXPECT_EQ(coinsForPlace(1), 60);
+    EXPECT_EQ(coinsForPlace(6), 8);
+    EXPECT_EQ(coinsForPlace(0), 0);
+    EXPECT_EQ(coinsForPlace(7), 0);
+}
+
+}  // namespace
+}  // namespace zl
