@@ -1,0 +1,414 @@
+// The sound engine against a recording audio output: the mixing graph, the effect recipes,
+// the throttles, the switch rules and the music's steps, chords and timings.
+#include "audio/audio_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "tests/support/recording_audio.h"
+
+namespace zl {
+namespace {
+
+using test::NoiseVoice;
+using test::RecordingAudioOut;
+using test::ToneVoice;
+
+constexpr double sfxBus = 1.0;
+constexpr double musBus = 0.22;
+
+class AudioEngineTest : public ::testing::Test {
+protected:
+    double nowMs = 10000;
+    std::vector<double> draws = {0.5};  // the random source's values, repeated
+    size_t drawn = 0;
+    bool platformHasAudio = true;
+    int opens = 0;
+    RecordingAudioOut* out = nullptr;
+    AudioEngine engine{AudioEnv{
+        [this]() -> std::unique_ptr<AudioOut> {
+            ++opens;
+            if (!platformHasAudio) return nullptr;
+            auto made = std::make_unique<RecordingAudioOut>();
+            made->time = 2.0;
+            out = made.get();
+            return made;
+        },
+        [this] { return nowMs; },
+        [this] { return draws[drawn++ % draws.size()]; },
+    }};
+
+    // Opens the output without music, leaving only effects to record.
+    void unlockForEffects() {
+        engine.setMusic(false);
+        engine.unlock();
+        engine.setMusic(true);
+        out->clearVoices();
+    }
+
+    // Runs the game's 60 ms timer for `seconds`, the audio clock moving with it.
+    void runTimer(double seconds) {
+        for (double t = 0; t < seconds; t += musicTickMs / 1000.0) {
+            out->time += musicTickMs / 1000.0;
+            engine.tick();
+        }
+    }
+
+    std::vector<ToneVoice> musicTones() const {
+        std::vector<ToneVoice> music;
+        for (const ToneVoice& v : out->tones()) {
+            if (v.busGain == musBus) music.push_back(v);
+        }
+        return music;
+    }
+};
+
+TEST_F(AudioEngineTest, FirstUnlockBuildsTheMixingGraphOnceAndResumesEveryTime) {
+    engine.play("go");  // before any gesture: ignored, no output opened
+    engine.tone(440, 0.1, Wave::sine, 0.1);
+    engine.noise(0.1, 0.1, 1000);
+    engine.startMusic();
+    EXPECT_EQ(opens, 0);
+    EXPECT_FALSE(engine.musicRunning());
+
+    engine.unlock();
+    ASSERT_NE(out, nullptr);
+    // destination, master, sfx, mus
+    ASSERT_EQ(out->nodes.size(), 4u);
+    EXPECT_EQ(out->node(2).value, 0.8);
+    EXPECT_EQ(out->node(2).outputs, std::vector<int>{1});
+    EXPECT_EQ(out->node(3).value, sfxBus);
+    EXPECT_EQ(out->node(3).outputs, std::vector<int>{2});
+    EXPECT_EQ(out->node(4).value, musBus);
+    EXPECT_EQ(out->node(4).outputs, std::vector<int>{2});
+    EXPECT_TRUE(engine.musicRunning());
+    EXPECT_EQ(out->resumes, 0);
+
+    out->isSuspended = true;
+    engine.unlock();
+    engine.unlock();
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(out->resumes, 1);
+    EXPECT_EQ(out->nodes.size(), 4u);
+}
+
+TEST_F(AudioEngineTest, PlatformWithoutAudioStaysSilentForGood) {
+    platformHasAudio = false;
+    engine.unlock();
+    engine.unlock();
+    engine.play("boost");
+    engine.startMusic();
+    engine.tick();
+    EXPECT_EQ(opens, 1);
+    EXPECT_FALSE(engine.hasOutput());
+    EXPECT_FALSE(engine.musicRunning());
+
+    AudioEngine noOpener{AudioEnv{}};
+    noOpener.unlock();
+    noOpener.play("win");
+    EXPECT_FALSE(noOpener.hasOutput());
+}
+
+TEST_F(AudioEngineTest, ToneVoiceShapesItsEnvelopeAndStopsJustAfterIt) {
+    unlockForEffects();
+    engine.tone(600, 0.25, Wave::sawtooth, 0.06, 1400, 0.5);
+    const auto& nodes = out->nodes;
+    const test::RecordedNode& osc = nodes[nodes.size() - 2];
+    const test::RecordedNode& gain = nodes[nodes.size() - 1];
+    double t0 = 2.5;
+    ASSERT_EQ(osc.kind, "oscillator");
+    EXPECT_EQ(osc.wave, Wave::sawtooth);
+    EXPECT_EQ(osc.start, t0);
+    EXPECT_DOUBLE_EQ(*osc.stop, t0 + 0.27);
+    ASSERT_EQ(osc.automation.size(), 2u);
+    EXPECT_EQ(osc.automation[0].value, 600);
+    EXPECT_EQ(osc.automation[0].time, t0);
+    EXPECT_TRUE(osc.automation[1].ramp);
+    EXPECT_EQ(osc.automation[1].value, 1400);
+    EXPECT_DOUBLE_EQ(osc.automation[1].time, t0 + 0.25);
+
+    ASSERT_EQ(gain.automation.size(), 3u);
+    EXPECT_FALSE(gain.automation[0].ramp);
+    EXPECT_EQ(gain.automation[0].value, 0.0001);
+    EXPECT_EQ(gain.automation[0].time, t0);
+    EXPECT_EQ(gain.automation[1].value, 0.06);
+    EXPECT_DOUBLE_EQ(gain.automation[1].time, t0 + 0.01);
+    EXPECT_EQ(gain.automation[2].value, 0.0001);
+    EXPECT_DOUBLE_EQ(gain.automation[2].time, t0 + 0.25);
+    EXPECT_TRUE(osc.released && gain.released);
+}
+
+TEST_F(AudioEngineTest, NoiseVoiceIsFreshWhiteNoiseFadingToSilence) {
+    unlockForEffects();
+    engine.noise(0.1, 0.25, 900);
+    ASSERT_EQ(out->noises().size(), 1u);
+    NoiseVoice n = out->noises()[0];
+    EXPECT_EQ(n.samples.size(), 4800u);
+    EXPECT_EQ(n.centre, 900);
+    EXPECT_EQ(n.q, 0.8);
+    EXPECT_EQ(n.gain, 0.25);
+    EXPECT_EQ(n.start, out->time);
+    EXPECT_EQ(n.busGain, sfxBus);
+
+    // A fresh draw per sample, u = 2 x draw - 1, faded by (1 - k / len).
+    out->rate = 40;
+    draws = {0.0, 0.875, 0.25, 0.75};
+    drawn = 0;
+    out->clearVoices();
+    engine.noise(0.1, 0.1, 1000);
+    ASSERT_EQ(out->noises().size(), 1u);
+    EXPECT_EQ(out->noises()[0].samples, (std::vector<float>{-1.0f, 0.5625f, -0.25f, 0.125f}));
+
+    engine.noise(0.01, 0.1, 1000);  // under one sample: nothing to play
+    EXPECT_EQ(out->noises().size(), 1u);
+}
+
+struct ToneRecipe {
+    double freq;
+    std::optional<double> sweepTo;
+    double dur;
+    Wave wave;
+    double peak;
+    double delay;
+};
+struct NoiseRecipe {
+    double dur, gain, centre;
+};
+struct EffectCase {
+    const char* name;
+    std::vector<ToneRecipe> tones;
+    std::vector<NoiseRecipe> noises;
+};
+
+TEST_F(AudioEngineTest, EveryEffectPlaysItsRecipeOnTheEffectsBus) {
+    const Wave tri = Wave::triangle, sq = Wave::square, saw = Wave::sawtooth;
+    const std::optional<double> none;
+    const std::vector<EffectCase> cases = {
+        {"crystal", {{1420, 1980, 0.09, Wave::sine, 0.1, 0}}, {}},  // 1320 + 0.5 x 200
+        {"ring", {{784, none, 0.12, tri, 0.1, 0}, {1047, none, 0.12, tri, 0.1, 0.04}, {1319, none, 0.12, tri, 0.1, 0.08}}, {}},
+        {"pad", {{600, 1400, 0.25, saw, 0.06, 0}}, {}},
+        {"boost", {{220, 880, 0.6, saw, 0.12, 0}}, {{0.5, 0.2, 1800}}},
+        {"crash", {{140, 50, 0.35, saw, 0.18, 0}}, {{0.3, 0.35, 500}}},
+        {"bump", {}, {{0.12, 0.25, 900}}},
+        {"count", {{660, none, 0.18, sq, 0.08, 0}}, {}},
+        {"go", {{1320, none, 0.4, sq, 0.1, 0}}, {}},
+        {"lap", {{880, none, 0.15, tri, 0.1, 0}, {1175, none, 0.15, tri, 0.1, 0.08}}, {}},
+        {"drift", {}, {{0.1, 0.05, 3000}}},
+        {"ui", {{740, none, 0.05, tri, 0.08, 0}}, {}},
+        {"buy", {{988, none, 0.08, sq, 0.06, 0}, {1319, none, 0.14, sq, 0.06, 0.07}}, {}},
+        {"lose",
+         {{392, none, 0.3, tri, 0.12, 0}, {330, none, 0.3, tri, 0.12, 0.16}, {262, none, 0.3, tri, 0.12, 0.32},
+          {196, none, 0.3, tri, 0.12, 0.48}},
+         {}},
+        {"win",
+         {{523, none, 0.25, tri, 0.13, 0}, {659, none, 0.25, tri, 0.13, 0.11}, {784, none, 0.25, tri, 0.13, 0.22},
+          {1047, none, 0.25, tri, 0.13, 0.33}, {784, none, 0.25, tri, 0.13, 0.44}, {1047, none, 0.25, tri, 0.13, 0.55},
+          {1319, none, 0.25, tri, 0.13, 0.66}},
+         {}},
+        {"horn", {}, {}},  // unknown names are silent
+    };
+    unlockForEffects();
+    for (const EffectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        out->clearVoices();
+        engine.play(c.name);
+        std::vector<ToneVoice> tones = out->tones();
+        ASSERT_EQ(tones.size(), c.tones.size());
+        for (size_t k = 0; k < tones.size(); ++k) {
+            const ToneRecipe& want = c.tones[k];
+            EXPECT_DOUBLE_EQ(tones[k].freq, want.freq);
+            EXPECT_EQ(tones[k].sweepTo, want.sweepTo);
+            EXPECT_NEAR(tones[k].dur, want.dur, 1e-9);
+            EXPECT_EQ(tones[k].wave, want.wave);
+            EXPECT_DOUBLE_EQ(tones[k].peak, want.peak);
+            EXPECT_NEAR(tones[k].start, out->time + want.delay, 1e-9);
+            EXPECT_EQ(tones[k].busGain, sfxBus);
+        }
+        std::vector<NoiseVoice> noises = out->noises();
+        ASSERT_EQ(noises.size(), c.noises.size());
+        for (size_t k = 0; k < noises.size(); ++k) {
+            EXPECT_EQ(noises[k].samples.size(), static_cast<size_t>(std::floor(out->rate * c.noises[k].dur)));
+            EXPECT_EQ(noises[k].gain, c.noises[k].gain);
+            EXPECT_EQ(noises[k].centre, c.noises[k].centre);
+        }
+    }
+}
+
+TEST_F(AudioEngineTest, FrequentEffectsAreDroppedWithinTheirThrottle) {
+    struct Case {
+        const char* name;
+        double gapMs;
+        size_t voices;  // tones + noise bursts after two requests gapMs apart
+    };
+    const Case cases[] = {
+        {"crystal", 30, 1}, {"crystal", 50, 2}, {"crash", 199, 2}, {"crash", 200, 4},
+        {"bump", 249, 1},   {"bump", 250, 2},   {"drift", 119, 1}, {"drift", 120, 2},
+        {"ring", 0, 6},  // not throttled
+    };
+    unlockForEffects();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(c.gapMs) + " ms");
+        nowMs += 10000;
+        out->clearVoices();
+        engine.play(c.name);
+        nowMs += c.gapMs;
+        engine.play(c.name);
+        EXPECT_EQ(out->tones().size() + out->noises().size(), c.voices);
+    }
+}
+
+TEST_F(AudioEngineTest, DriftHeldAt60FpsBurstsEveryEighthFrame) {
+    unlockForEffects();
+    std::vector<int> burstFrames;
+    for (int frame = 0; frame < 40; ++frame) {
+        size_t before = out->noises().size();
+        nowMs = 10000 + frame * 1000.0 / 60.0;
+        engine.play("drift");
+        if (out->noises().size() > before) burstFrames.push_back(frame);
+    }
+    EXPECT_EQ(burstFrames, (std::vector<int>{0, 8, 16, 24, 32}));
+}
+
+TEST_F(AudioEngineTest, ThrottleKeysAreIndependent) {
+    EXPECT_TRUE(engine.throttle("a", 100));
+    EXPECT_TRUE(engine.throttle("b", 100));
+    EXPECT_FALSE(engine.throttle("a", 100));
+    nowMs += 100;
+    EXPECT_TRUE(engine.throttle("a", 100));
+}
+
+TEST_F(AudioEngineTest, SoundSwitchSilencesEffectsButNotMusic) {
+    engine.unlock();
+    engine.setSound(false);
+    out->clearVoices();
+    engine.play("win");
+    engine.play("boost");
+    runTimer(0.5);
+    EXPECT_TRUE(out->noises().empty());
+    EXPECT_FALSE(out->tones().empty());
+    for (const ToneVoice& v : out->tones()) EXPECT_EQ(v.busGain, musBus);
+
+    engine.setSound(true);
+    engine.setMusic(false);
+    EXPECT_FALSE(engine.musicRunning());
+    out->clearVoices();
+    engine.play("go");
+    runTimer(1.0);
+    ASSERT_EQ(out->tones().size(), 1u);
+    EXPECT_EQ(out->tones()[0].busGain, sfxBus);
+}
+
+TEST_F(AudioEngineTest, MusicOffAtTheFirstGestureWaitsForAnExplicitStart) {
+    engine.setMusic(false);
+    engine.unlock();
+    EXPECT_FALSE(engine.musicRunning());
+    engine.setMusic(true);
+    engine.unlock();  // later gestures never start it
+    EXPECT_FALSE(engine.musicRunning());
+    engine.startMusic();  // a race start does
+    EXPECT_TRUE(engine.musicRunning());
+}
+
+TEST_F(AudioEngineTest, MusicLoopsFourChordsInEighthNoteSteps) {
+    // Expected notes per chord: bass on even steps, arpeggio on every step.
+    struct Chord {
+        double bass;
+        double arp[3];
+    };
+    const Chord chords[4] = {
+        {55.00, {440.00, 523.25, 659.26}},  // A minor
+        {43.65, {349.23, 440.00, 523.25}},  // F major
+        {49.00, {392.00, 493.88, 587.33}},  // G major
+        {41.20, {329.63, 415.30, 493.88}},  // E major
+    };
+    const int arp[8] = {0, 1, 2, 1, 2, 1, 0, 2};
+    const double stepSeconds = 0.2142857;
+
+    engine.unlock();
+    double first = out->time + 0.1;
+    runTimer(8.0);
+
+    std::map<long, std::vector<ToneVoice>> byStep;
+    for (const ToneVoice& v : musicTones()) byStep[std::lround((v.start - first) / stepSeconds)].push_back(v);
+    ASSERT_GE(byStep.size(), 36u);  // past one whole loop of 32 steps
+    for (auto& [step, voices] : byStep) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const Chord& chord = chords[(step / 8) % 4];
+        int i = static_cast<int>(step % 8);
+        EXPECT_NEAR(voices[0].start, first + step * stepSeconds, 1e-6);
+        size_t k = 0;
+        if (i % 2 == 0) {
+            ASSERT_EQ(voices.size(), 2u);
+            EXPECT_NEAR(voices[0].freq, chord.bass, 0.01);
+            EXPECT_EQ(voices[0].wave, Wave::triangle);
+            EXPECT_NEAR(voices[0].dur, 0.3857, 1e-4);
+            EXPECT_EQ(voices[0].peak, 0.5);
+            k = 1;
+        } else {
+            ASSERT_EQ(voices.size(), 1u);
+        }
+        EXPECT_NEAR(voices[k].freq, chord.arp[arp[i]], 0.01);
+        EXPECT_EQ(voices[k].wave, Wave::square);
+        EXPECT_NEAR(voices[k].dur, 0.1929, 1e-4);
+        EXPECT_EQ(voices[k].peak, 0.1);
+    }
+}
+
+TEST_F(AudioEngineTest, MusicIsScheduledAQuarterSecondAhead) {
+    engine.unlock();
+    double started = out->time;
+    EXPECT_TRUE(musicTones().empty());  // nothing before the first tick
+    for (int tick = 0; tick < 30; ++tick) {
+        size_t before = musicTones().size();
+        out->time += 0.06;
+        engine.tick();
+        std::vector<ToneVoice> all = musicTones();
+        for (size_t k = before; k < all.size(); ++k) {
+            EXPECT_GE(all[k].start, out->time - 1e-9);  // an on-time timer never schedules in the past
+            EXPECT_LT(all[k].start, out->time + 0.25);
+        }
+    }
+    // The first step: A minor's bass and its first arpeggio note together, 0.1 s after the start.
+    std::vector<ToneVoice> all = musicTones();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_NEAR(all[0].freq, 55.0, 0.01);
+    EXPECT_NEAR(all[1].freq, 440.0, 0.01);
+    EXPECT_DOUBLE_EQ(all[0].start, started + 0.1);
+    EXPECT_DOUBLE_EQ(all[1].start, started + 0.1);
+}
+
+TEST_F(AudioEngineTest, LateTimerSchedulesEveryOverdueStepAtOnce) {
+    engine.unlock();
+    runTimer(0.3);
+    size_t before = musicTones().size();
+    out->time += 1.0;  // the window was hidden for a second
+    engine.tick();
+    std::vector<ToneVoice> all = musicTones();
+    int overdue = 0;
+    for (size_t k = before; k < all.size(); ++k) overdue += all[k].start < out->time;
+    EXPECT_GE(overdue, 4);  // about 1 s / 0.214 s of steps, already due
+    EXPECT_LT(all.back().start, out->time + 0.25);
+}
+
+TEST_F(AudioEngineTest, StopKeepsQuietAndEveryStartBeginsOnTheFirstChord) {
+    engine.unlock();
+    runTimer(3.0);  // well into F major
+    engine.startMusic();  // already running: nothing changes
+    engine.stopMusic();
+    EXPECT_FALSE(engine.musicRunning());
+    out->clearVoices();
+    runTimer(1.0);
+    EXPECT_TRUE(musicTones().empty());
+
+    engine.startMusic();
+    double restarted = out->time;
+    runTimer(0.12);
+    ASSERT_GE(musicTones().size(), 2u);
+    EXPECT_NEAR(musicTones()[1].freq, 440.0, 0.01);
+    EXPECT_DOUBLE_EQ(musicTones()[1].start, restarted + 0.1);
+}
+
+}  // namespace
+}  // namespace zl
