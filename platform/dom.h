@@ -1,0 +1,40 @@
+// The Dom port: the page's layers (HUD, toasts, screens) as seen by the game. Elements are
+// addressed by their id. Trees are mounted from ui::Node values; texts are always plain text.
+// Clicks come back as (name space, action, argument) through a ClickHandler.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/ui.h"
+
+namespace zl {
+
+using ClickHandler = std::function<void(std::string_view action, std::string_view arg)>;
+
+class Dom {
+public:
+    virtual ~Dom() = default;
+
+    virtual bool exists(std::string_view id) = 0;
+    // Replace the children of element id with the tree (the tree's root becomes the one child).
+    virtual void mount(std::string_view id, const ui::Node& tree) = 0;
+    virtual void append(std::string_view id, const ui::Node& tree) = 0;  // add as the last child
+    virtual void clear(std::string_view id) = 0;                          // remove every child
+    virtual void remove(std::string_view id) = 0;                         // take the element out
+    virtual void setHidden(std::string_view id, bool hidden) = 0;         // the hidden attribute
+    virtual void setClass(std::string_view id, std::string_view name, bool on) = 0;
+    virtual void setText(std::string_view id, std::string_view text) = 0;
+    // A style property through the CSS object model ("--fill", "height", ...); never an inline attribute.
+    virtual void setStyle(std::string_view id, std::string_view property, std::string_view value) = 0;
+    virtual void scrollToTop(std::string_view id) = 0;
+
+    // Clicks inside element id on an element carrying ui::actionAttr (the nearest one, not
+    // disabled) go to the handler registered for its ui::nsAttr, or for ns when it has none.
+    virtual void listenClicks(std::string_view id, std::string_view ns) = 0;
+    // A pointer press on element id sends (ns, action) at once and does not travel further.
+    virtual void listenPress(std::string_view id, std::string_view ns, std::string_view action) = 0;
+    virtual void onClick(std::string_view ns, ClickHandler handler) = 0;
+};
+
+}  // namespace zl

@@ -1,0 +1,49 @@
+// ui::Node: a screen, the HUD or a toast as a plain value tree (tag, classes, attributes,
+// text, children). Pure functions build it; the Dom port turns it into page elements with
+// text always set as text, never parsed as markup. Tests read the tree directly.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zl::ui {
+
+// Attributes that route a click: the action name, its optional argument, and the name space
+// of the dispatcher that handles it (the layer's own one when absent).
+inline constexpr std::string_view actionAttr = "data-action";
+inline constexpr std::string_view argAttr = "data-arg";
+inline constexpr std::string_view nsAttr = "data-ns";
+
+struct Node {
+    std::string tag = "div";
+    std::vector<std::string> classes;
+    std::vector<std::pair<std::string, std::string>> attrs;
+    std::string text;
+    std::vector<Node> children;
+
+    // Chainable setters, so a tree reads like the markup it becomes.
+    Node&& cls(std::string_view names) &&;  // space-separated class names
+    Node&& attr(std::string_view name, std::string_view value) &&;
+    Node&& id(std::string_view value) && { return std::move(*this).attr("id", value); }
+    Node&& add(Node child) && {
+        children.push_back(std::move(child));
+        return std::move(*this);
+    }
+    void push(Node child) { children.push_back(std::move(child)); }
+
+    const std::string* attribute(std::string_view name) const;  // nullptr when absent
+    bool hasClass(std::string_view name) const;
+    std::string allText() const;  // the texts of the whole tree, in document order, joined by spaces
+    // The first node in document order (this one included) with the given id.
+    const Node* findId(std::string_view value) const;
+    // Every node in document order with the given action name.
+    std::vector<const Node*> findAction(std::string_view action) const;
+};
+
+Node el(std::string_view tag, std::string_view classes = {}, std::string_view text = {});
+// A button that sends an action (and an optional argument) to the layer's click dispatcher.
+Node button(std::string_view classes, std::string_view text, std::string_view action, std::string_view arg = {});
+
+}  // namespace zl::ui

@@ -1,0 +1,43 @@
+// The Window port: the page's size and pixel ratio, its address, pointer capture on the
+// drawing surface, and the offline cache. Window and input events arrive at a WindowEvents
+// sink that the game implements.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zl {
+
+enum class PointerPhase { down, move, up, cancel };
+
+class WindowEvents {
+public:
+    virtual ~WindowEvents() = default;
+    // A pointer on the drawing surface; x is its horizontal window position in layout units.
+    virtual void onPointer(PointerPhase phase, int pointerId, double x) = 0;
+    // key is the key's name as the page reports it; the answer asks to suppress its default action.
+    virtual bool onKeyDown(std::string_view key) = 0;
+    virtual void onKeyUp(std::string_view key) = 0;
+    virtual void onBlur() = 0;
+    virtual void onVisibility(bool hidden) = 0;
+    virtual void onPageHide() = 0;
+    virtual void onResize() = 0;
+    // Any first pointer press, key or touch anywhere in the window (capture phase): audio may start.
+    virtual void onGesture() = 0;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual double innerWidth() = 0;  // layout units
+    virtual double innerHeight() = 0;
+    virtual double devicePixelRatio() = 0;  // 0 when unknown
+    virtual std::string query() = 0;         // the page address's query text, "?" included
+    virtual void capturePointer(int pointerId) = 0;  // to the drawing surface; failure ignored
+    // The offline cache script is registered after the page's load event, when the platform
+    // offers it, the page came over a secure connection, and it is not a local address.
+    virtual void registerOfflineCache(std::string_view scriptUrl) = 0;
+    virtual void listen(WindowEvents& events) = 0;
+};
+
+}  // namespace zl

@@ -1,0 +1,31 @@
+// A Window with settable size, pixel ratio and address, recording pointer captures and
+// offline-cache registrations.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace zl::test {
+
+class FakeWindow : public Window {
+public:
+    double width = 560;
+    double height = 900;
+    double ratio = 1;
+    std::string search;
+    std::vector<int> captured;
+    std::vector<std::string> offlineCache;
+    WindowEvents* events = nullptr;
+
+    double innerWidth() override { return width; }
+    double innerHeight() override { return height; }
+    double devicePixelRatio() override { return ratio; }
+    std::string query() override { return search; }
+    void capturePointer(int pointerId) override { captured.push_back(pointerId); }
+    void registerOfflineCache(std::string_view url) override { offlineCache.emplace_back(url); }
+    void listen(WindowEvents& sink) override { events = &sink; }
+};
+
+}  // namespace zl::test

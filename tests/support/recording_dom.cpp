@@ -1,0 +1,149 @@
+// The recording Dom's element model.
+#include "tests/support/recording_dom.h"
+
+#include <algorithm>
+
+namespace zl::test {
+
+RecordingDom::RecordingDom() {
+    for (const char* id : {"splash", "game", "hud", "toasts", "ui"}) elements[id] = Element{"div"};
+}
+
+const RecordingDom::Element* RecordingDom::find(std::string_view id) const {
+    auto it = elements.find(id);
+    return it == elements.end() ? nullptr : &it->second;
+}
+
+std::string RecordingDom::textOf(std::string_view id) const {
+    auto* e = find(id);
+    if (!e) return {};
+    std::string out = e->text;
+    for (auto& child : e->children) {
+        std::string inner = textOf(child);
+        if (inner.empty()) continue;
+        if (!out.empty()) out += ' ';
+        out += inner;
+    }
+    return out;
+}
+
+bool RecordingDom::hasClass(std::string_view id, std::string_view name) const {
+    auto* e = find(id);
+    return e && e->classes.contains(name);
+}
+
+bool RecordingDom::isHidden(std::string_view id) const {
+    auto* e = find(id);
+    return !e || e->hidden;
+}
+
+std::vector<std::string> RecordingDom::childIds(std::string_view id) const {
+    auto* e = find(id);
+    return e ? e->children : std::vector<std::string>{};
+}
+
+bool RecordingDom::click(std::string_view ns, std::string_view action, std::string_view arg) {
+    auto it = handlers_.find(ns);
+    if (it == handlers_.end()) return false;
+    it->second(action, arg);
+    return true;
+}
+
+std::vector<std::string> RecordingDom::actionsIn(std::string_view id) const {
+    std::vector<std::string> out;
+    auto* e = find(id);
+    if (!e) return out;
+    for (auto& child : e->children) {
+        auto* c = find(child);
+        if (auto it = c->attrs.find(ui::actionAttr); it != c->attrs.end()) out.push_back(it->second);
+        for (auto& inner : actionsIn(child)) out.push_back(inner);
+    }
+    return out;
+}
+
+std::string RecordingDom::add(const ui::Node& node, const std::string& parent) {
+    std::string id;
+    if (auto* own = node.attribute("id")) id = *own;
+    else id = "#" + std::to_string(++anon_);
+    if (elements.contains(id)) drop(id);
+    Element e;
+    e.tag = node.tag;
+    e.classes.insert(node.classes.begin(), node.classes.end());
+    e.text = node.text;
+    e.parent = parent;
+    for (auto& [key, value] : node.attrs) {
+        if (key == "hidden") e.hidden = true;
+        e.attrs[key] = value;
+    }
+    elements[id] = std::move(e);
+    for (auto& child : node.children) {
+        std::string childId = add(child, id);
+        elements[id].children.push_back(childId);
+    }
+    return id;
+}
+
+void RecordingDom::drop(const std::string& id) {
+    auto it = elements.find(id);
+    if (it == elements.end()) return;
+    for (auto& child : std::vector<std::string>(it->second.children)) drop(child);
+    if (auto p = elements.find(it->second.parent); p != elements.end())
+        std::erase(p->second.children, id);
+    elements.erase(id);
+}
+
+void RecordingDom::mount(std::string_view id, const ui::Node& tree) {
+    clear(id);
+    append(id, tree);
+}
+
+void RecordingDom::append(std::string_view id, const ui::Node& tree) {
+    if (!find(id)) return;
+    std::string parent(id);
+    std::string childId = add(tree, parent);
+    elements[parent].children.push_back(childId);
+}
+
+void RecordingDom::clear(std::string_view id) {
+    auto* e = find(id);
+    if (!e) return;
+    for (auto& child : std::vector<std::string>(e->children)) drop(child);
+}
+
+void RecordingDom::remove(std::string_view id) { drop(std::string(id)); }
+
+void RecordingDom::setHidden(std::string_view id, bool hidden) {
+    ++writes;
+    if (auto it = elements.find(id); it != elements.end()) it->second.hidden = hidden;
+}
+
+void RecordingDom::setClass(std::string_view id, std::string_view name, bool on) {
+    ++writes;
+    auto it = elements.find(id);
+    if (it == elements.end()) return;
+    if (on) it->second.classes.emplace(name);
+    else if (auto c = it->second.classes.find(name); c != it->second.classes.end()) it->second.classes.erase(c);
+}
+
+void RecordingDom::setText(std::string_view id, std::string_view text) {
+    ++writes;
+    auto it = elements.find(id);
+    if (it == elements.end()) return;
+    for (auto& child : std::vector<std::string>(it->second.children)) drop(child);
+    it->second.text = std::string(text);
+}
+
+void RecordingDom::setStyle(std::string_view id, std::string_view property, std::string_view value) {
+    ++writes;
+    if (auto it = elements.find(id); it != elements.end()) it->second.styles[std::string(property)] = std::string(value);
+}
+
+void RecordingDom::listenClicks(std::string_view id, std::string_view ns) { clickLayers.emplace_back(id, ns); }
+
+void RecordingDom::listenPress(std::string_view id, std::string_view ns, std::string_view action) {
+    pressTargets.emplace_back(id, ns, action);
+}
+
+void RecordingDom::onClick(std::string_view ns, ClickHandler handler) { handlers_[std::string(ns)] = std::move(handler); }
+
+}  // namespace zl::test

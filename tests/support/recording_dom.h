@@ -1,0 +1,68 @@
+// A Dom that keeps the page as a flat model of elements (by id), for tests of the HUD,
+// the toasts and the screens. It counts the writes made after mounting, and lets a test
+// click an action as the page would deliver it.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dom.h"
+
+namespace zl::test {
+
+class RecordingDom : public Dom {
+public:
+    struct Element {
+        std::string tag;
+        std::set<std::string, std::less<>> classes;
+        bool hidden = false;
+        std::string text;
+        std::map<std::string, std::string, std::less<>> styles;
+        std::map<std::string, std::string, std::less<>> attrs;
+        std::vector<std::string> children;  // ids, in order
+        std::string parent;
+    };
+
+    // The page's fixed layers exist from the start.
+    RecordingDom();
+
+    std::map<std::string, Element, std::less<>> elements;
+    int writes = 0;  // setText, setClass, setStyle and setHidden calls
+    std::vector<std::pair<std::string, std::string>> clickLayers;                 // (id, ns)
+    std::vector<std::tuple<std::string, std::string, std::string>> pressTargets;  // (id, ns, action)
+
+    const Element* find(std::string_view id) const;
+    // The element's own text followed by its descendants', joined by spaces ("" when absent).
+    std::string textOf(std::string_view id) const;
+    bool hasClass(std::string_view id, std::string_view name) const;
+    bool isHidden(std::string_view id) const;  // absent elements count as hidden
+    std::vector<std::string> childIds(std::string_view id) const;
+    // Deliver a click as the page would; false when nobody listens on that name space.
+    bool click(std::string_view ns, std::string_view action, std::string_view arg = {});
+    // Every element below id (in document order) that carries the action.
+    std::vector<std::string> actionsIn(std::string_view id) const;
+
+    bool exists(std::string_view id) override { return find(id) != nullptr; }
+    void mount(std::string_view id, const ui::Node& tree) override;
+    void append(std::string_view id, const ui::Node& tree) override;
+    void clear(std::string_view id) override;
+    void remove(std::string_view id) override;
+    void setHidden(std::string_view id, bool hidden) override;
+    void setClass(std::string_view id, std::string_view name, bool on) override;
+    void setText(std::string_view id, std::string_view text) override;
+    void setStyle(std::string_view id, std::string_view property, std::string_view value) override;
+    void scrollToTop(std::string_view id) override {}
+    void listenClicks(std::string_view id, std::string_view ns) override;
+    void listenPress(std::string_view id, std::string_view ns, std::string_view action) override;
+    void onClick(std::string_view ns, ClickHandler handler) override;
+
+private:
+    std::string add(const ui::Node& node, const std::string& parent);
+    void drop(const std::string& id);
+    std::map<std::string, ClickHandler, std::less<>> handlers_;
+    int anon_ = 0;
+};
+
+}  // namespace zl::test
