@@ -1,0 +1,140 @@
+// The HUD's markup, its change key and redraw, the time format and the toasts.
+#include "progress/hud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace zl {
+
+std::string formatTime(double seconds) {
+    if (!(seconds > 0)) seconds = 0;  // negative and NaN read as zero
+    auto hundredths = static_cast<long long>(std::floor(seconds * 100 + 0.5));
+    char out[48];
+    std::snprintf(out, sizeof out, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+    return out;
+}
+
+std::string hudKey(const Race& race) {
+    auto whole = [](double v) { return std::to_string(static_cast<long long>(v)); };
+    std::string key;
+    key += std::to_string(race.place()) + '|';
+    key += std::to_string(race.lap()) + '|';
+    key += whole(std::floor(race.t * 10)) + '|';
+    key += whole(std::floor(race.p.boost * 40 + 0.5)) + '|';
+    key += race.p.boostT > 0 ? "true|" : "false|";
+    key += std::to_string(race.p.coins) + '|';
+    key += std::string(stateName(race.state)) + '|';
+    key += whole(std::ceil(race.count));
+    return key;
+}
+
+std::string_view placeSuffix(int place) {
+    switch (place) {
+        case 1: return "st";
+        case 2: return "nd";
+        case 3: return "rd";
+        default: return "th";
+    }
+}
+
+namespace {
+
+ui::Node hudTree() {
+    using ui::el;
+    return el("div", "hud-inner")
+        .add(el("div", "hud-top")
+                 .add(el("button", "hud-pause")
+                          .id(hudId::pause)
+                          .attr("type", "button")
+                          .attr("aria-label", "Pause")
+                          .attr(ui::actionAttr, "pause")
+                          .add(el("span", "bar"))
+                          .add(el("span", "bar")))
+                 .add(el("div", "hud-mid").add(el("div", "hud-lap").id(hudId::lap)).add(el("div", "hud-track").id(hudId::track)))
+                 .add(el("div", "hud-pos")
+                          .id(hudId::position)
+                          .add(el("span", "hud-place").id(hudId::place))
+                          .add(el("span", "hud-field").id(hudId::field))))
+        .add(el("div", "hud-row")
+                 .add(el("div", "pill hud-time").id(hudId::time))
+                 .add(el("div", "pill hud-coins").add(el("span", "coin-glyph").attr("aria-hidden", "true")).add(el("span").id(hudId::coins))))
+        .add(el("div", "countdown").id(hudId::countdown).attr("hidden", ""))
+        .add(el("button", "boost")
+                 .id(hudId::boost)
+                 .attr("type", "button")
+                 .attr("aria-label", "Boost")
+                 .add(el("span", "boost-fill").id(hudId::boostFill))
+                 .add(el("span", "boost-label", "BOOST")));
+}
+
+}  // namespace
+
+Hud::Hud(Dom& dom) : dom_(dom) {
+    dom_.mount(hudId::layer, hudTree());
+    dom_.setHidden(hudId::layer, true);
+}
+
+void Hud::show(const TrackDef& def) {
+    visible_ = true;
+    lastKey.clear();
+    dom_.setText(hudId::track, def.index < 0 ? std::string("Daily sprint") : def.name);
+    dom_.setHidden(hudId::position, def.index < 0);
+    dom_.setHidden(hudId::layer, false);
+}
+
+void Hud::hide() {
+    visible_ = false;
+    dom_.setHidden(hudId::layer, true);
+}
+
+void Hud::update(const Race& race) {
+    std::string key = hudKey(race);
+    if (key == lastKey) return;
+    lastKey = std::move(key);
+
+    int place = race.place();
+    dom_.setText(hudId::place, std::to_string(place));
+    dom_.setText(hudId::field, std::string(placeSuffix(place)) + " / " + std::to_string(race.cars.size() + 1));
+    dom_.setText(hudId::lap, "Lap " + std::to_string(race.lap()) + "/" + std::to_string(race.laps));
+    dom_.setText(hudId::time, formatTime(race.t));
+    dom_.setText(hudId::coins, std::to_string(race.p.coins));
+
+    bool boosting = race.p.boostT > 0;
+    dom_.setClass(hudId::boost, "ready", race.p.boost >= 0.2 && !boosting);
+    dom_.setClass(hudId::boost, "boosting", boosting);
+    dom_.setStyle(hudId::boostFill, "height", std::to_string(std::lround(race.p.boost * 100)) + "%");
+
+    bool counting = race.state == RaceState::count;
+    bool shown = counting || race.t <= 0.8;
+    dom_.setHidden(hudId::countdown, !shown);
+    if (shown)
+        dom_.setText(hudId::countdown,
+                     counting ? std::to_string(std::max(1L, std::lround(std::ceil(race.count)))) : std::string("GO!"));
+}
+
+Toasts::Toasts(Dom& dom, Clock& clock, IconLookup icons) : dom_(dom), clock_(clock), icons_(std::move(icons)) {}
+
+void Toasts::toast(std::string_view text, std::string_view icon) {
+    ui::Node node = ui::el("div", "toast");
+    std::string id = "toast-" + std::to_string(++next_);
+    node = std::move(node).id(id);
+    if (std::string src = icon.empty() || !icons_ ? std::string() : icons_(icon); !src.empty())
+        node.push(ui::el("img", "toast-icon").attr("src", src).attr("alt", ""));
+    node.push(ui::el("span", "toast-text", text));
+
+    while (shown_.size() >= 2) {  // at most three at once, the new one included
+        dom_.remove(shown_.front());
+        shown_.erase(shown_.begin());
+    }
+    dom_.append(hudId::toasts, node);
+    shown_.push_back(id);
+
+    clock_.setTimeout(exitMs, [this, id] { dom_.setClass(id, "out", true); });
+    clock_.setTimeout(removeMs, [this, id] {
+        dom_.remove(id);
+        std::erase(shown_, id);
+    });
+}
+
+}  // namespace zl

@@ -1,0 +1,77 @@
+// The heads-up display over the race (pause button, lap, track, place, time, coins,
+// countdown, boost button) and the game's toasts. The HUD rewrites the page only when one
+// of the shown values changes (its change key); toasts expire on their own timers.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dom.h"
+#include "race/race.h"
+
+namespace zl {
+
+// Element ids of the HUD, mounted into the page's "hud" layer. The stylesheet keys on these.
+namespace hudId {
+inline constexpr std::string_view layer = "hud";
+inline constexpr std::string_view pause = "hud-pause";
+inline constexpr std::string_view lap = "hud-lap";
+inline constexpr std::string_view track = "hud-track";
+inline constexpr std::string_view position = "hud-pos";
+inline constexpr std::string_view place = "hud-place";
+inline constexpr std::string_view field = "hud-field";
+inline constexpr std::string_view time = "hud-time";
+inline constexpr std::string_view coins = "hud-coins";
+inline constexpr std::string_view countdown = "countdown";
+inline constexpr std::string_view boost = "boost";
+inline constexpr std::string_view boostFill = "boost-fill";
+inline constexpr std::string_view toasts = "toasts";
+}  // namespace hudId
+
+// m:ss.hh, rounded to whole hundredths; minutes are not limited to 59.
+std::string formatTime(double seconds);
+// The eight shown values joined by "|": place, lap, tenths of race time, charge in 40ths,
+// boosting, coins, state, countdown rounded up.
+std::string hudKey(const Race& race);
+// The place's suffix as the badge shows it: "st", "nd", "rd", else "th".
+std::string_view placeSuffix(int place);
+
+// A name of the game's icons ("ship", "trophy", ...) to a picture address; empty when unknown.
+using IconLookup = std::function<std::string(std::string_view name)>;
+
+class Hud {
+public:
+    explicit Hud(Dom& dom);  // mounts the HUD, hidden
+
+    void show(const TrackDef& def);  // visible, key forgotten, labels for this track
+    void hide();
+    bool visible() const { return visible_; }
+    void update(const Race& race);  // rewrites everything when the key changed, else nothing
+
+    std::string lastKey;  // empty: the next update draws everything
+
+private:
+    Dom& dom_;
+    bool visible_ = false;
+};
+
+class Toasts {
+public:
+    static constexpr double exitMs = 2000;    // the toast starts to fade and slide down
+    static constexpr double removeMs = 2500;  // and is gone
+
+    Toasts(Dom& dom, Clock& clock, IconLookup icons);
+    void toast(std::string_view text, std::string_view icon = {});
+
+private:
+    Dom& dom_;
+    Clock& clock_;
+    IconLookup icons_;
+    std::vector<std::string> shown_;  // ids, oldest first
+    int next_ = 0;
+};
+
+}  // namespace zl
