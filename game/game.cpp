@@ -1,0 +1,193 @@
+// Boot, surface fit and the frame loop.
+#include "game/game.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "race/bot.h"
+
+namespace zl {
+
+Game::Game(GameEnv env)
+    : env_(std::move(env)),
+      controller_(ControllerEnv{env_.store, env_.clock, env_.sound, env_.window, save_,
+                                [this](int points) { meta_.points(points); }}) {}
+
+Game::~Game() = default;
+
+GameHooks Game::hooks() {
+    GameHooks h;
+    h.addCoins = [this](int n) {
+        save_.coins += n;
+        writeSave(env_.store, save_);
+    };
+    h.apply = [this](std::string_view slot, const LookItem* item) {
+        if (slot == "ship") {
+            tintPlayerShip(env_.screen, sprites_, icons_, item ? std::string_view(item->base) : defaultShipColor);
+        } else if (slot == "sky") {
+            if (item) renderer_->skyLook = SkyLook{item->id, {item->base, item->light, item->deep}};
+            else renderer_->skyLook.reset();
+        }
+    };
+    h.onClose = [this] {
+        if (controller_.race) return;
+        controller_.refreshResumeHint();
+        screens_->showMenu();
+    };
+    return h;
+}
+
+std::string Game::iconFor(std::string_view name) const {
+    if (name == "ship") return icons_.ship;
+    if (name == "crystal") return icons_.crystal;
+    if (name == "ring") return icons_.ring;
+    if (name == "rock") return icons_.rock;
+    if (name == "coin") return icons_.coin;
+    if (name == "trophy") return icons_.trophy;
+    return {};
+}
+
+void Game::boot() {
+    // The sound engine registered its own first-gesture unlock when it was made.
+    renderer_ = std::make_unique<RoadRenderer>(sprites_, env_.random);
+    sprites_ = buildSprites(env_.screen);
+    icons_ = buildIcons(env_.screen, sprites_);
+    fitSurface();  // resizes arrive through the window events registered below
+    save_ = loadSave(env_.store);
+    env_.sound.setSound(save_.settings.sound);
+    env_.sound.setMusic(save_.settings.music);
+
+    controller_.race.reset();
+    controller_.def.reset();
+    controller_.paused = controller_.ended = false;
+    demo_.reset();
+
+    ScreenEnv screenEnv{
+        .icons = [this](std::string_view name) { return iconFor(name); },
+        .sound = [this](std::string_view name) { env_.sound.play(name); },
+        .metaBar = [this] { return meta_.metaBar(); },
+    };
+    screens_ = std::make_unique<Screens>(env_.dom, env_.clock, save_, controller_.actions(), std::move(screenEnv));
+    controller_.attach(*screens_);
+    screens_->onPause = [this] { controller_.pause(); };
+
+    env_.window.listen(*this);
+
+    lastFrame_ = env_.clock.monotonicMs();
+    watch_ = {};
+    controller_.lastBeep = 4;
+    controller_.autosave = 0;
+    autopilot = false;
+
+    controller_.refreshResumeHint();
+    meta_.init(hooks());  // before the menu, which embeds the meta layer's bar
+    screens_->showMenu();
+    env_.clock.setTimeout(1900, [this] {
+        if (!controller_.race) meta_.autoDaily();
+    });
+    requestFrame();
+    env_.window.registerOfflineCache("./sw.js");
+
+    StoreRead flag = env_.store.get(debugKey);
+    debug = env_.window.query().find("debug") != std::string::npos ||
+            (flag.status == StoreStatus::ok && flag.text == "1");
+    if (debug && env_.publishDebug) env_.publishDebug();
+
+    if (env_.dom.exists("splash")) {
+        env_.clock.setTimeout(debug ? 0 : 1300, [this] { env_.dom.setClass("splash", "out", true); });
+        env_.clock.setTimeout(debug ? 50 : 1800, [this] { env_.dom.remove("splash"); });
+    }
+    meta_.hello("zephlark");
+}
+
+void Game::fitSurface() {
+    viewWidth = env_.window.innerWidth();
+    viewHeight = env_.window.innerHeight();
+    dpr = surfaceScale(env_.window.devicePixelRatio(), quality);
+    env_.screen.resize(static_cast<int>(std::lround(viewWidth * dpr)), static_cast<int>(std::lround(viewHeight * dpr)));
+    if (renderer_) renderer_->drawDist = drawDistances[quality];
+    controller_.viewWidth = viewWidth;
+}
+
+void Game::watchFrameRate(double frameSeconds) {
+    if (watch_.tooSlow(frameSeconds) && quality < 3) {
+        ++quality;
+        fitSurface();
+    }
+}
+
+void Game::requestFrame() {
+    env_.clock.requestFrame([this](double t) { onFrame(t); });
+}
+
+void Game::onFrame(double t) {
+    double frameSeconds = (t - lastFrame_) / 1000;
+    lastFrame_ = t;
+    env_.screen.setTransform(dpr, 0, 0, dpr, 0, 0);
+    if (controller_.race && controller_.def) raceFrame(*controller_.race, frameSeconds);
+    else demoFrame(frameSeconds);
+    requestFrame();
+}
+
+void Game::raceFrame(Race& race, double frameSeconds) {
+    RaceController& c = controller_;
+    if (!c.paused && !c.ended) {
+        watchFrameRate(frameSeconds);
+        double left = std::min(maxSimSeconds, frameSeconds);
+        // Steering is read once per frame and held through its sub-steps.
+        RaceInput input = autopilot ? botInput(race, 0.9) : RaceInput{c.steerInput(), false};
+        while (left > 0) {
+            double step = std::min(simStepSeconds, left);
+            left -= step;
+            race.update(step, input);
+            if (race.state == RaceState::done) break;
+        }
+        if (race.state == RaceState::count) {
+            int whole = static_cast<int>(std::ceil(race.count));
+            if (whole < c.lastBeep) {
+                c.lastBeep = whole;
+                env_.sound.play("count");
+            }
+        }
+        c.playRaceEvents(race);
+        c.autosave += frameSeconds;
+        if (c.autosave > 5) {
+            c.autosave = 0;
+            c.storeRun();
+        }
+    }
+    renderer_->render(env_.screen, race, viewWidth, viewHeight, dpr,
+                      c.paused ? 0 : std::min(maxAnimSeconds, frameSeconds));
+    if (c.race) screens_->updateHud(*c.race);
+}
+
+void Game::demoFrame(double frameSeconds) {
+    if (!demo_) {
+        TrackDef def = trackDef(demoTrack);
+        def.rivalPace = demoPace;
+        demo_ = std::make_unique<Race>(def);
+        demo_->count = 0;  // the first update starts it without a countdown
+    }
+    double step = std::min(maxAnimSeconds, frameSeconds);
+    demo_->update(step, botInput(*demo_, 1));
+    demo_->events.clear();  // the demo makes no sound
+    if (demo_->state == RaceState::done) demo_.reset();  // the next frame starts a fresh one
+    else renderer_->render(env_.screen, *demo_, viewWidth, viewHeight, dpr, step);
+    env_.screen.setFillStyle(demoDim);
+    env_.screen.fillRect(0, 0, viewWidth, viewHeight);
+}
+
+void Game::onPointer(PointerPhase phase, int pointerId, double x) { controller_.pointer(phase, pointerId, x); }
+bool Game::onKeyDown(std::string_view key) { return controller_.keyDown(key); }
+void Game::onKeyUp(std::string_view key) { controller_.keyUp(key); }
+void Game::onBlur() { controller_.focusLost(); }
+
+void Game::onVisibility(bool hidden) {
+    if (!hidden) return;  // nothing resumes by itself: the player presses Resume
+    controller_.pause();
+    controller_.storeRun();
+}
+
+void Game::onPageHide() { controller_.storeRun(); }
+
+}  // namespace zl

@@ -1,0 +1,96 @@
+// The game: the boot sequence, the surface fit with its adaptive quality, and the frame
+// loop that runs the player's race or, behind the menus, the dimmed attract demo.
+// Platform facilities come in through the ports in GameEnv; nothing here touches a browser.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "game/controller.h"
+#include "game/loop.h"
+#include "game/meta.h"
+#include "game/sound.h"
+#include "platform/canvas.h"
+#include "platform/clock.h"
+#include "platform/dom.h"
+#include "platform/store.h"
+#include "platform/window.h"
+#include "progress/save.h"
+#include "progress/screens.h"
+#include "render/art.h"
+#include "render/road_renderer.h"
+
+namespace zl {
+
+inline constexpr int demoTrack = 4;
+inline constexpr double demoPace = 0.95;
+inline constexpr std::string_view demoDim = "rgba(14,19,32,.55)";
+inline constexpr std::string_view debugKey = "zephlark.debug";
+
+struct GameEnv {
+    Canvas& screen;  // the page's drawing surface "game", opaque
+    Dom& dom;
+    Clock& clock;
+    Window& window;
+    Store& store;
+    Sound& sound;
+    std::function<double()> random;       // unseeded, uniform in [0, 1): looks only, never the race
+    std::function<void()> publishDebug;   // puts the debug handle on the page
+};
+
+class Game : public WindowEvents {
+public:
+    explicit Game(GameEnv env);
+    ~Game() override;
+
+    void boot();
+    void fitSurface();
+    void onFrame(double timestampMs);
+    void watchFrameRate(double frameSeconds);
+
+    // WindowEvents
+    void onPointer(PointerPhase phase, int pointerId, double x) override;
+    bool onKeyDown(std::string_view key) override;
+    void onKeyUp(std::string_view key) override;
+    void onBlur() override;
+    void onVisibility(bool hidden) override;
+    void onPageHide() override;
+    void onResize() override { fitSurface(); }
+    void onGesture() override { env_.sound.unlock(); }
+
+    RaceController& controller() { return controller_; }
+    Screens& screens() { return *screens_; }
+    SaveData& save() { return save_; }
+    RoadRenderer& renderer() { return *renderer_; }
+    SpriteSet& sprites() { return sprites_; }
+    Icons& icons() { return icons_; }
+    MetaLayer& meta() { return meta_; }
+    const Race* demoRace() const { return demo_.get(); }
+
+    double viewWidth = 0, viewHeight = 0;
+    double dpr = 1;
+    int quality = 0;
+    bool debug = false;
+    bool autopilot = false;
+
+private:
+    GameHooks hooks();
+    std::string iconFor(std::string_view name) const;
+    void requestFrame();
+    void raceFrame(Race& race, double frameSeconds);
+    void demoFrame(double frameSeconds);
+
+    GameEnv env_;
+    SpriteSet sprites_;
+    Icons icons_;
+    std::unique_ptr<RoadRenderer> renderer_;
+    SaveData save_;
+    MetaLayer meta_;
+    RaceController controller_;
+    std::unique_ptr<Screens> screens_;
+    double lastFrame_ = 0;
+    FrameRateWatch watch_;
+    std::unique_ptr<Race> demo_;
+};
+
+}  // namespace zl
