@@ -1,0 +1,247 @@
+// zephlark-sim: the headless simulator. Prints a generated track, or a whole race driven by the
+// bot, as one line of JSON, for balancing and for comparing builds of the race model.
+// The same source links natively and, under Emscripten, as a Node program.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "race/bot.h"
+#include "race/catalogue.h"
+#include "race/race.h"
+#include "race/random.h"
+#include "race/track.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using namespace zl;
+
+constexpr const char* usage =
+    "usage: zephlark-sim track T\n"
+    "       zephlark-sim race T [--skill S] [--perks engine=L,wings=L,booster=L,hull=L]\n"
+    "                           [--bot-seed N] [--max-time SEC]\n"
+    "T is a track index 0..11 or a date key YYYY-MM-DD (that day's daily sprint).\n";
+
+struct RaceOptions {
+    double skill = 1;
+    Perks perks;
+    std::uint64_t botSeed = 1;
+    double maxTime = 900;
+};
+
+bool allDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::optional<std::uint64_t> parseUnsigned(std::string_view text) {
+    if (!allDigits(text) || text.size() > 19) return std::nullopt;
+    std::uint64_t n = 0;
+    for (char c : text) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    return n;
+}
+
+std::optional<double> parseReal(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+bool isDateKey(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    if (!allDigits(text.substr(0, 4)) || !allDigits(text.substr(5, 2)) || !allDigits(text.substr(8, 2))) return false;
+    int month = (text[5] - '0') * 10 + (text[6] - '0');
+    int day = (text[8] - '0') * 10 + (text[9] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+std::optional<TrackDef> parseTrack(std::string_view text) {
+    if (isDateKey(text)) return dailyTrackDef(text);
+    auto index = parseUnsigned(text);
+    if (index && *index < static_cast<std::uint64_t>(trackCount)) return trackDef(static_cast<int>(*index));
+    return std::nullopt;
+}
+
+// "engine=2,hull=1": missing perks stay at level 0.
+std::optional<Perks> parsePerks(std::string_view text) {
+    Perks perks;
+    while (!text.empty()) {
+        std::string_view item = text.substr(0, text.find(','));
+        text.remove_prefix(std::min(text.size(), item.size() + 1));
+        std::size_t eq = item.find('=');
+        if (eq == std::string_view::npos) return std::nullopt;
+        auto level = parseUnsigned(item.substr(eq + 1));
+        if (!level || *level > 4) return std::nullopt;
+        std::string_view name = item.substr(0, eq);
+        int value = static_cast<int>(*level);
+        if (name == "engine") perks.engine = value;
+        else if (name == "wings") perks.wings = value;
+        else if (name == "booster") perks.booster = value;
+        else if (name == "hull") perks.hull = value;
+        else return std::nullopt;
+    }
+    return perks;
+}
+
+json trackJson(const TrackDef& def) {
+    const std::vector<Segment> segs = generateTrack(def);
+    json counts = json::object();
+    for (int k = 0; k < objectKindCount; ++k) counts[std::string(kindName(static_cast<ObjectKind>(k)))] = 0;
+    json objects = json::array();
+    json curves = json::array();
+    json heights = json::array();
+    int maxId = 0;
+    for (const Segment& seg : segs) {
+        for (const TrackObject& o : seg.objs) {
+            std::string kind(kindName(o.kind));
+            counts[kind] = counts[kind].get<int>() + 1;
+            maxId = std::max(maxId, o.id);
+            objects.push_back(json::array({seg.i, o.id, kind, o.x}));
+        }
+        curves.push_back(seg.curve);
+        heights.push_back(seg.y2);
+    }
+    json out = json::object();
+    out["def"] = {{"index", def.index},         {"region", def.region}, {"name", def.name},
+                  {"laps", def.laps},           {"seed", def.seed},     {"curviness", def.curviness},
+                  {"hills", def.hills},         {"rocks", def.rocks},   {"rivalPace", def.rivalPace}};
+    out["segments"] = segs.size();
+    out["counts"] = counts;
+    out["maxId"] = maxId;
+    out["objects"] = std::move(objects);
+    out["curves"] = std::move(curves);
+    out["heights"] = std::move(heights);
+    return out;
+}
+
+json raceJson(const TrackDef& def, const RaceOptions& options) {
+    Race race(def, options.perks);
+    SeededRandom botRandom(options.botSeed);
+    const auto random = [&botRandom] { return botRandom.next(); };
+    std::vector<int> eventCounts(eventKindCount, 0);
+    long long steps = 0;
+    while (race.state != RaceState::done && race.t <= options.maxTime) {
+        race.update(1.0 / 60, botInput(race, options.skill, random));
+        ++steps;
+        for (const RaceEvent& event : race.events) ++eventCounts[static_cast<int>(event.kind)];
+        race.events.clear();
+    }
+    const auto count = [&](EventKind kind) { return eventCounts[static_cast<int>(kind)]; };
+
+    json rivals = json::array();
+    for (const Rival& rival : race.cars) rivals.push_back({{"id", rival.id}, {"z", rival.z}, {"finished", rival.finished}});
+    json events = json::object();
+    for (int k = 0; k < eventKindCount; ++k) events[std::string(eventName(static_cast<EventKind>(k)))] = eventCounts[k];
+
+    json out = json::object();
+    out["finished"] = race.p.finished;
+    out["place"] = race.p.finished != 0 ? race.p.place : race.place();
+    out["laps"] = race.lapTimes;
+    out["hits"] = race.p.hits;
+    out["crystals"] = race.p.crystals;
+    out["coins"] = race.p.coins;
+    out["steps"] = steps;
+    out["boosts"] = count(EventKind::boost);
+    out["bumps"] = count(EventKind::bump);
+    out["rivals"] = std::move(rivals);
+    out["events"] = std::move(events);
+    return out;
+}
+
+// Reads the arguments after "race T".
+std::optional<RaceOptions> parseRaceOptions(const std::vector<std::string>& args, std::string& error) {
+    RaceOptions options;
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        const std::string& name = args[i];
+        if (name != "--skill" && name != "--perks" && name != "--bot-seed" && name != "--max-time") {
+            error = "unknown option '" + name + "'";
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            error = "option " + name + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& value = args[i + 1];
+        if (name == "--skill") {
+            auto skill = parseReal(value);
+            if (!skill || *skill < 0 || *skill > 1) {
+                error = "--skill must be a number from 0 to 1, not '" + value + "'";
+                return std::nullopt;
+            }
+            options.skill = *skill;
+        } else if (name == "--perks") {
+            auto perks = parsePerks(value);
+            if (!perks) {
+                error = "--perks must be a list like engine=2,hull=1 (perks engine, wings, booster, hull; levels 0 to 4), "
+                        "not '" + value + "'";
+                return std::nullopt;
+            }
+            options.perks = *perks;
+        } else if (name == "--bot-seed") {
+            auto seed = parseUnsigned(value);
+            if (!seed) {
+                error = "--bot-seed must be a whole number of 0 or more, not '" + value + "'";
+                return std::nullopt;
+            }
+            options.botSeed = *seed;
+        } else {
+            auto seconds = parseReal(value);
+            if (!seconds || *seconds < 0) {
+                error = "--max-time must be a number of seconds of 0 or more, not '" + value + "'";
+                return std::nullopt;
+            }
+            options.maxTime = *seconds;
+        }
+    }
+    return options;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "zephlark-sim: %s\n%s", message.c_str(), usage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (args.empty()) return fail("no command given");
+    const std::string& command = args[0];
+    if (command != "track" && command != "race") return fail("unknown command '" + command + "'");
+    if (args.size() < 2) return fail(command + " needs a track: an index 0..11 or a date key YYYY-MM-DD");
+    auto def = parseTrack(args[1]);
+    if (!def) return fail("no such track '" + args[1] + "': give an index 0..11 or a date key YYYY-MM-DD");
+
+    json out;
+    if (command == "track") {
+        if (args.size() > 2) return fail("track takes no options");
+        out = trackJson(*def);
+    } else {
+        std::string error;
+        auto options = parseRaceOptions({args.begin() + 2, args.end()}, error);
+        if (!options) return fail(error);
+        out = raceJson(*def, *options);
+    }
+    std::string text = out.dump();
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
