@@ -173,6 +173,7 @@ void RoadRenderer::render(Canvas& screen, const Race& race, double W, double H, 
     time += dt;
     int region = std::clamp(race.def.region, 0, regionCount - 1);
     if (race.segs.empty()) {
+        visible_.clear();
         drawSky(screen, region, W, H, dpr);
         return;
     }

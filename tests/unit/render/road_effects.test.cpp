@@ -1,0 +1,202 @@
+// The cached sky and its scroll, the crash shake, drift sparks, the engine glow and speed lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "tests/unit/render/road_fixture.h"
+
+namespace zl::test {
+namespace {
+
+class RoadEffects : public RoadFixture {
+protected:
+    const RecordingCanvas& skySurface() const { return static_cast<const RecordingCanvas&>(*renderer.sky.surface); }
+};
+
+TEST_F(RoadEffects, SkyIsDrawnOnceForEachSizeRegionAndLook) {
+    struct Case {
+        const char* what;
+        double W, H, dpr;
+        int region;
+        std::optional<SkyLook> look;
+        double sw, sh;
+        int stars;
+        const char* top;
+    };
+    const SkyLook night{"sky-night", {"#4a5bd6", "#e6e9ff", "#0a0e26"}};
+    const Case cases[] = {
+        {"portrait", 560, 900, 1, 0, {}, 1980, 900, 0, "#7fb6e8"},
+        {"wide window", 1000, 900, 1, 0, {}, 1980, 900, 0, "#7fb6e8"},
+        {"dpr 2", 560, 900, 2, 1, {}, 3960, 1800, 0, "#3c8fd1"},
+        {"very wide", 3000, 900, 1, 2, {}, 3002, 900, 0, "#1b1d3d"},
+        {"starlight", 560, 900, 1, 3, {}, 1980, 900, 120, "#05061a"},
+        {"sky look keeps the stars", 560, 900, 1, 3, night, 1980, 900, 120, "#0a0e26"},
+        {"sky look", 560, 900, 1, 0, night, 1980, 900, 0, "#0a0e26"},
+    };
+    for (const Case& c : cases) {
+        race.def.region = c.region;
+        renderer.skyLook = c.look;
+        if (renderer.sky.surface) const_cast<RecordingCanvas&>(skySurface()).clear();
+        screen.clear();
+        renderer.render(screen, race, c.W, c.H, c.dpr, 0);
+        const RecordingCanvas& sky = skySurface();
+        EXPECT_EQ(sky.width(), c.sw) << c.what;
+        EXPECT_EQ(sky.height(), c.sh) << c.what;
+        auto stops = sky.named("addColorStop");
+        ASSERT_EQ(stops.size(), 3u) << c.what;
+        EXPECT_EQ(stops[0].text, c.top) << c.what;
+        if (c.look) {
+            EXPECT_EQ(stops[1].text, "#4a5bd6");
+            EXPECT_EQ(stops[2].text, "#e6e9ff");
+        }
+        int stars = 0;
+        for (const DrawCall& r : sky.named("fillRect"))
+            if (r.args[2] == 2 * c.dpr) {
+                ++stars;
+                EXPECT_LT(r.args[1], 0.4 * c.sh) << c.what;
+            }
+        EXPECT_EQ(stars, c.stars) << c.what;
+        auto layers = sky.named("drawImage");
+        ASSERT_EQ(layers.size(), 2u);
+        EXPECT_EQ(layers[0].image, serialOf(sprites.layers[c.region][0]));
+        EXPECT_EQ(layers[0].args[2], c.sw);
+
+        // The same frame again copies the cached sky without drawing it anew.
+        const_cast<RecordingCanvas&>(sky).clear();
+        frame(0);
+        if (c.W == W && c.H == H && c.dpr == 1) {
+            EXPECT_TRUE(sky.calls.empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(RoadEffects, SkyScrollWrapsWithAtMostTwoCopies) {
+    struct Case {
+        double skyX;
+        std::vector<std::vector<double>> copies;  // source x, width, destination x
+    };
+    const Case cases[] = {
+        {0, {{0, 1980, 0}}},
+        {1, {{600, 1380, 0}}},
+        {2.5, {{1500, 480, 0}, {0, 1500, 480}}},
+        {-0.5, {{1680, 300, 0}, {0, 1680, 300}}},
+    };
+    for (const Case& c : cases) {
+        renderer.skyX = c.skyX;
+        frame(0);
+        auto images = screen.named("drawImage");
+        ASSERT_GE(images.size(), c.copies.size() + 1);
+        for (std::size_t k = 0; k < c.copies.size(); ++k) {
+            const DrawCall& copy = images[k];
+            EXPECT_EQ(copy.image, skySurface().serial());
+            EXPECT_EQ(copy.args[0], c.copies[k][0]) << c.skyX;
+            EXPECT_EQ(copy.args[2], c.copies[k][1]) << c.skyX;
+            EXPECT_EQ(copy.args[4], c.copies[k][2]) << c.skyX;
+        }
+        EXPECT_NE(images[c.copies.size()].image, skySurface().serial()) << c.skyX;
+    }
+    // The copies are made in device pixels, unshaken.
+    auto calls = screen.calls;
+    auto firstCopy = std::find_if(calls.begin(), calls.end(), [](const DrawCall& d) { return d.op == "drawImage"; });
+    EXPECT_EQ((firstCopy - 1)->op, "setTransform");
+}
+
+TEST_F(RoadEffects, CrashShakesFromTheNextFrameAndFades) {
+    auto shakeOffset = [&] { return screen.named("translate").at(0).args; };
+    nextRandom = 0.75;
+    race.p.crashT = 1;
+    frame(0.1);
+    EXPECT_EQ(shakeOffset(), (std::vector<double>{0, 0}));
+    EXPECT_EQ(renderer.shake, 0.8);
+    race.p.crashT = 0.5;
+    frame(0.1);
+    EXPECT_NEAR(shakeOffset()[0], 0.25 * 0.8 * 14, 1e-12);
+    EXPECT_NEAR(shakeOffset()[1], 0.25 * 0.8 * 10, 1e-12);
+    EXPECT_NEAR(renderer.shake, 0.55, 1e-12);
+    frame(0);  // paused: still jittering, no decay
+    EXPECT_NEAR(renderer.shake, 0.55, 1e-12);
+    EXPECT_NE(shakeOffset()[0], 0);
+    frame(0.3);
+    EXPECT_EQ(renderer.shake, 0);
+}
+
+TEST_F(RoadEffects, DriftSparksFlyAwayFromTheSteering) {
+    race.p.drift = 1;
+    race.steerNow = 1;
+    nextRandom = 0.5;
+    frame();
+    auto sparks = screen.named("fillRect");
+    ASSERT_EQ(sparks.size(), 6u);
+    double shipW = 560 * 0.34;
+    for (const DrawCall& s : sparks) {
+        EXPECT_DOUBLE_EQ(s.args[0], W / 2 - shipW * 0.45);
+        EXPECT_EQ(s.args[2], 3);
+    }
+    auto fills = screen.named("setFillStyle");
+    EXPECT_EQ(fills.back().text, "rgba(255,210,80,.9)");
+}
+
+TEST_F(RoadEffects, EngineGlowIsAddedWhileBoostingOrAfterARing) {
+    struct Case {
+        double boostT, ringT;
+        double radius;  // of shipW, at a random draw of 0.5
+    };
+    for (Case c : {Case{0, 0, 0}, Case{1, 0, 0.32}, Case{0, 1, 0.2}, Case{1, 1, 0.32}}) {
+        race.p.boostT = c.boostT;
+        race.p.ringT = c.ringT;
+        frame();
+        auto lighter = screen.named("setCompositeOperation");
+        if (c.radius == 0) {
+            EXPECT_TRUE(lighter.empty());
+            continue;
+        }
+        ASSERT_EQ(lighter.size(), 1u);
+        EXPECT_EQ(lighter[0].text, "lighter");
+        auto scale = screen.named("scale");
+        ASSERT_EQ(scale.size(), 1u);
+        EXPECT_NEAR(scale[0].args[0], 560 * 0.34 * c.radius, 1e-9);
+    }
+    // The gradient made for the first glowing frame serves every later one.
+    EXPECT_TRUE(screen.named("createRadialGradient").empty());
+}
+
+TEST_F(RoadEffects, SpeedLinesRadiateOutsideTheCentreAndAge) {
+    std::uint32_t state = 12345;
+    random = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state / 4294967296.0;
+    };
+    frame();
+    EXPECT_TRUE(screen.named("stroke").empty());  // cruising: no lines
+
+    race.p.boostT = 1;
+    frame(0.02);
+    ASSERT_EQ(renderer.lines.size(), 24u);
+    ASSERT_EQ(screen.named("stroke").size(), 1u);
+    EXPECT_EQ(screen.named("setStrokeStyle").back().text, "rgba(255,255,255,.5)");
+    auto lastRestore = std::find_if(screen.calls.rbegin(), screen.calls.rend(),
+                                    [](const DrawCall& d) { return d.op == "restore"; });
+    std::vector<DrawCall> path(lastRestore.base(), screen.calls.end());
+    int lines = 0;
+    for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+        if (path[k].op != "moveTo") continue;
+        ++lines;
+        double px = path[k].args[0] - W / 2, py = path[k].args[1] - 0.45 * H;
+        double ex = path[k + 1].args[0] - W / 2, ey = path[k + 1].args[1] - 0.45 * H;
+        EXPECT_TRUE(std::abs(px) >= 0.2 * W || std::abs(py) >= 0.15 * H);
+        EXPECT_NEAR(px * ey, py * ex, 1e-6);  // on a ray from the centre, pointing outward
+        EXPECT_GT(ex * ex + ey * ey, px * px + py * py);
+    }
+    EXPECT_GT(lines, 12);
+
+    auto before = renderer.lines;
+    frame(0);
+    for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(renderer.lines[k].l, before[k].l);
+    frame(0.5);  // older than a third of a second: every line has been reborn
+    for (const SpeedLine& l : renderer.lines) EXPECT_EQ(l.l, 0);
+}
+
+}  // namespace
+}  // namespace zl::test

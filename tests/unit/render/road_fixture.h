@@ -1,0 +1,106 @@
+// A race on a hand-made road, a recording screen, sprites of the real sizes and a renderer
+// with a steerable random source; plus a reader that turns recorded fills into coloured quads.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "race/race.h"
+#include "render/road_renderer.h"
+#include "tests/support/recording_canvas.h"
+
+namespace zl::test {
+
+inline ShipFrames shipFrames(Canvas& factory) {
+    return {factory.createSurface(256, 170), factory.createSurface(256, 170), factory.createSurface(256, 170)};
+}
+
+inline SpriteSet sizedSprites(Canvas& factory) {
+    SpriteSet s;
+    s.player = shipFrames(factory);
+    for (auto& rival : s.rivals) rival = shipFrames(factory);
+    s.rock = factory.createSurface(256, 230);
+    s.crystal = factory.createSurface(128, 170);
+    s.ring = factory.createSurface(256, 256);
+    s.islands = {factory.createSurface(320, 300), factory.createSurface(320, 300)};
+    s.pillar = factory.createSurface(120, 420);
+    for (int r = 0; r < regionCount; ++r) {
+        s.clouds[r] = factory.createSurface(420, 200);
+        s.layers[r] = {factory.createSurface(2048, 360), factory.createSurface(2048, 300)};
+    }
+    return s;
+}
+
+inline int serialOf(const Image& image) { return static_cast<const RecordingCanvas&>(*image).serial(); }
+
+struct Quad {
+    std::string colour;
+    std::vector<std::pair<double, double>> points;
+};
+
+// Every closed subpath filled on the screen, with the fill colour in force at that moment.
+inline std::vector<Quad> filledQuads(const RecordingCanvas& screen) {
+    std::vector<Quad> out, path;
+    std::vector<std::string> stack;
+    std::string fill;
+    for (const DrawCall& c : screen.calls) {
+        if (c.op == "save") stack.push_back(fill);
+        if (c.op == "restore" && !stack.empty()) fill = stack.back(), stack.pop_back();
+        if (c.op == "setFillStyle") fill = c.text;
+        if (c.op == "setFillGradient") fill = "gradient";
+        if (c.op == "beginPath") path.clear();
+        if (c.op == "moveTo") path.push_back({});
+        if ((c.op == "moveTo" || c.op == "lineTo") && !path.empty()) path.back().points.push_back({c.args[0], c.args[1]});
+        if (c.op == "fill")
+            for (Quad q : path) out.push_back({fill, q.points});
+    }
+    return out;
+}
+
+class RoadFixture : public ::testing::Test {
+protected:
+    static constexpr double W = 560, H = 900;
+
+    RoadFixture() {
+        race.segs.clear();
+        for (int i = 0; i < 300; ++i) race.segs.push_back({i, 0, 0, 0, {}});
+        race.length = segmentLength * 300;
+        race.cars.clear();
+        race.p = {};
+        race.p.speed = 6000;
+        placeCamera(20, 0.5);
+    }
+
+    // Moves the player so that the camera stands at fraction f of segment `segment`.
+    void placeCamera(int segment, double f) { race.p.z = (segment + f) * segmentLength - lookAhead + cameraDistance; }
+
+    void frame(double dt = 1.0 / 60) {
+        screen.clear();
+        renderer.render(screen, race, W, H, 1, dt);
+    }
+
+    const VisibleSegment* visibleAt(int i) const {
+        for (const VisibleSegment& v : renderer.visible())
+            if (v.s->i == i) return &v;
+        return nullptr;
+    }
+
+    std::vector<DrawCall> drawsOf(const Image& image) const {
+        std::vector<DrawCall> out;
+        for (const DrawCall& c : screen.named("drawImage"))
+            if (c.image == serialOf(image)) out.push_back(c);
+        return out;
+    }
+
+    RecordingCanvas screen{560, 900};
+    SpriteSet sprites = sizedSprites(screen);
+    double nextRandom = 0.5;
+    std::function<double()> random = [this] { return nextRandom; };
+    RoadRenderer renderer{sprites, [this] { return random(); }};
+    Race race{trackDef(0)};
+};
+
+}  // namespace zl::test

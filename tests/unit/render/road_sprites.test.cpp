@@ -1,0 +1,127 @@
+// Which image stands for each object, where it stands and when it is skipped; rival and ship frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "tests/unit/render/road_fixture.h"
+
+namespace zl::test {
+namespace {
+
+using RoadSprites = RoadFixture;
+
+TEST_F(RoadSprites, ObjectsUseTheirImageSizeAndLift) {
+    constexpr int at = 30;
+    struct Case {
+        TrackObject obj;
+        const Image* image;  // null: nothing drawn
+        double size, lift;
+    };
+    const Case cases[] = {
+        {{1, ObjectKind::rock, -0.62}, &sprites.rock, 0.42, -0.03},
+        {{2, ObjectKind::crystal, 0.62}, &sprites.crystal, 0.16, 0.06 + std::sin(4.0 / 60 + 2) * 0.02},
+        {{3, ObjectKind::ring, 0}, &sprites.ring, 0.5, 0.02},
+        {{4, ObjectKind::island, -1.6}, &sprites.islands[0], 1.4, -0.35 + 4 * 0.12},
+        {{5, ObjectKind::island, 1.6}, &sprites.islands[1], 1.4, -0.35 + 0 * 0.12},
+        {{6, ObjectKind::pillar, 1.2}, &sprites.pillar, 0.42, -1.2},
+        {{7, ObjectKind::cloud, -1.8}, &sprites.clouds[0], 2.4, -0.5 + 3 * 0.15},
+        {{8, ObjectKind::crystal, 0, true}, nullptr, 0, 0},  // taken
+        {{9, ObjectKind::rock, 5}, nullptr, 0, 0},           // off the right side
+        {{10, ObjectKind::rock, -5}, nullptr, 0, 0},         // off the left side
+    };
+    for (const Case& c : cases) {
+        race.segs[at].objs = {c.obj};
+        renderer.time = 0;
+        frame();
+        auto images = screen.named("drawImage");
+        const VisibleSegment* v = visibleAt(at);
+        ASSERT_NE(v, nullptr);
+        // Sky first, the ship last; the object, if any, in between.
+        if (!c.image) {
+            EXPECT_EQ(images.size(), 2u) << "object " << c.obj.id;
+            continue;
+        }
+        auto drawn = drawsOf(*c.image);
+        ASSERT_EQ(drawn.size(), 1u) << "object " << c.obj.id;
+        const auto& a = v->p1;
+        double w = a.w * c.size, h = w * (*c.image)->height() / (*c.image)->width();
+        double cx = a.x + a.w * c.obj.x, by = a.y - a.w * c.lift;
+        EXPECT_NEAR(drawn[0].args[0], cx - w / 2, 1e-9) << "object " << c.obj.id;
+        EXPECT_NEAR(drawn[0].args[1], by - h, 1e-9) << "object " << c.obj.id;
+        EXPECT_NEAR(drawn[0].args[2], w, 1e-9) << "object " << c.obj.id;
+    }
+}
+
+TEST_F(RoadSprites, ObjectsFadeWithFogAndTinyOnesAreSkipped) {
+    // A narrow window makes the farthest road thin enough for a crystal to drop under 1.5 px.
+    auto narrowFrame = [&] {
+        screen.clear();
+        renderer.render(screen, race, 200, 900, 1, 1.0 / 60);
+    };
+    narrowFrame();
+    const auto& list = renderer.visible();
+    auto mid = std::find_if(list.begin(), list.end(), [](const VisibleSegment& v) { return v.n > 50; });
+    ASSERT_NE(mid, list.end());
+    ASSERT_GT(list.back().n, 120);
+    int rockAt = mid->s->i, crystalAt = list.back().s->i;
+    race.segs[rockAt].objs = {{1, ObjectKind::rock, 0}};
+    race.segs[crystalAt].objs = {{2, ObjectKind::crystal, 0}};
+    narrowFrame();
+    EXPECT_TRUE(drawsOf(sprites.crystal).empty());
+    ASSERT_EQ(drawsOf(sprites.rock).size(), 1u);
+    auto alphas = screen.named("setGlobalAlpha");
+    ASSERT_EQ(alphas.size(), 2u);
+    EXPECT_DOUBLE_EQ(alphas[0].args[0], 1 - visibleAt(rockAt)->fog * 0.7);
+    EXPECT_LT(alphas[0].args[0], 0.95);
+    EXPECT_DOUBLE_EQ(alphas[1].args[0], 1);
+}
+
+TEST_F(RoadSprites, RivalsBankTowardTheirTargetLane) {
+    struct Case {
+        double x, targetX;
+        int frame;
+    };
+    for (Case c : {Case{0, 0.05, 1}, Case{0, 0.06, 2}, Case{0, -0.06, 0}, Case{0.62, 0, 0}}) {
+        race.cars = {Rival{.id = 3, .z = 30.25 * segmentLength, .x = c.x, .targetX = c.targetX}};
+        frame();
+        for (int f = 0; f < 3; ++f)
+            EXPECT_EQ(drawsOf(sprites.rivals[3][f]).size(), f == c.frame ? 1u : 0u) << c.targetX << " frame " << f;
+        const VisibleSegment* v = visibleAt(30);
+        ASSERT_NE(v, nullptr);
+        DrawCall drawn = drawsOf(sprites.rivals[3][c.frame])[0];
+        double hw = v->p1.w + (v->p2.w - v->p1.w) * 0.25;
+        double x = v->p1.x + (v->p2.x - v->p1.x) * 0.25 + hw * c.x;
+        EXPECT_NEAR(drawn.args[0] + drawn.args[2] / 2, x, 1e-9);
+        EXPECT_NEAR(drawn.args[2], hw * 0.34, 1e-9);
+    }
+}
+
+TEST_F(RoadSprites, ShipFrameFollowsTheSteering) {
+    struct Case {
+        double steer;
+        int frame;
+    };
+    for (Case c : {Case{0.5, 2}, Case{0.49, 1}, Case{-0.5, 1}, Case{-0.51, 0}, Case{1, 2}, Case{-1, 0}}) {
+        race.steerNow = c.steer;
+        frame();
+        auto images = screen.named("drawImage");
+        EXPECT_EQ(images.back().image, serialOf(sprites.player[c.frame])) << c.steer;
+        double shipW = 560 * 0.34;
+        EXPECT_DOUBLE_EQ(images.back().args[0], W / 2 - shipW / 2);
+        EXPECT_DOUBLE_EQ(images.back().args[2], shipW);
+    }
+}
+
+TEST_F(RoadSprites, ShipStandsOnTheLookAheadRowAndBobs) {
+    renderer.time = 0;
+    frame(0);
+    double shipH = 560 * 0.34 * 170 / 256;
+    EXPECT_NEAR(screen.named("drawImage").back().args[1], 0.91 * H - 0.92 * shipH, 1e-9);
+    frame(std::numbers::pi / 12);  // sin(6 t) = 1: the bob is at its lowest
+    EXPECT_NEAR(screen.named("drawImage").back().args[1], 0.91 * H - 0.92 * shipH + 2, 1e-9);
+}
+
+}  // namespace
+}  // namespace zl::test
