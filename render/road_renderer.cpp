@@ -316,7 +316,7 @@ void RoadRenderer::drawSegment(Canvas& screen, const Race& race, const VisibleSe
     for (const TrackObject& obj : s.objs) {
         if (obj.kind != ObjectKind::pad || obj.taken) continue;
         if (!padColourReady_) {
-            std::snprintf(padColour_, sizeof padColour_, "rgba(92,240,255,%.4f)", 0.6 + std::sin(time * 12) * 0.3);
+            std::snprintf(padColour_, sizeof padColour_, "rgba(92,240,255,%.2f)", 0.6 + std::sin(time * 12) * 0.3);
             padColourReady_ = true;
         }
         double nx = a.x + a.w * obj.x, fx = b.x + b.w * obj.x, h = 0.2 * a.w;
