@@ -48,6 +48,7 @@ Race::Race(TrackDef trackDef, Perks levels)
       rng(def.seed ^ raceSeedMix),
       perks(levels) {
     events.reserve(64);
+    lapTimes.reserve(static_cast<std::size_t>(std::max(laps, 0)));  // a lap line never allocates
     if (def.rivalPace > 0) {
         cars.reserve(rivalRoster.size());
         for (const RivalInfo& info : rivalRoster) {
@@ -241,9 +242,11 @@ void Race::stepRival(Rival& rival, double dt) {
         for (double lane : laneX)
             if (!laneBlocked(rival.z, lane)) free[freeCount++] = lane;
         if (freeCount > 0) {
-            std::stable_sort(free.begin(), free.begin() + freeCount, [&](double a, double b) {
-                return std::abs(a - rival.x) < std::abs(b - rival.x);
-            });
+            // Nearest first, equal distances in lane order: an insertion sort, since
+            // std::stable_sort takes a heap buffer and a step must not allocate.
+            for (std::size_t i = 1; i < freeCount; ++i)
+                for (std::size_t j = i; j > 0 && std::abs(free[j] - rival.x) < std::abs(free[j - 1] - rival.x); --j)
+                    std::swap(free[j], free[j - 1]);
             const bool second = reconsider && freeCount >= 2 && rng.chance(0.3);
             rival.targetX = free[second ? 1 : 0];
         }
