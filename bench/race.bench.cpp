@@ -1,0 +1,75 @@
+// Speed of the race model: generating tracks, one race step in mid-race, a whole bot race.
+// Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
+#include <benchmark/benchmark.h>
+
+#include "bench/alloc_counter.h"
+#include "bench/mid_race.h"
+#include "race/catalogue.h"
+#include "race/random.h"
+#include "race/track.h"
+
+namespace zl::bench {
+namespace {
+
+void generateCatalogueTrack(benchmark::State& state) {
+    const TrackDef def = trackDef(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(generateTrack(def));
+}
+BENCHMARK(generateCatalogueTrack)->Arg(0)->Arg(11)->Unit(benchmark::kMicrosecond);
+
+void generateDailySprint(benchmark::State& state) {
+    const TrackDef def = dailyTrackDef("2026-12-16");
+    for (auto _ : state) benchmark::DoNotOptimize(generateTrack(def));
+}
+BENCHMARK(generateDailySprint)->Unit(benchmark::kMicrosecond);
+
+// One update of track 0 with five rivals, from 20 s of race clock on; every 600 steps the race
+// is rewound outside the timing. Also reports the heap allocations per step.
+void updateMidRace(benchmark::State& state) {
+    constexpr int span = 600;
+    const Race start = midRace();
+    const std::vector<RaceInput> inputs = botInputs(start, span);
+    Race race = start;
+    std::size_t step = 0;
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        if (step == inputs.size()) {
+            state.PauseTiming();
+            race = start;
+            step = 0;
+            state.ResumeTiming();
+        }
+        const std::size_t before = allocationCount();
+        race.update(1.0 / 60, inputs[step++]);
+        race.events.clear();
+        allocations += allocationCount() - before;
+        benchmark::DoNotOptimize(race.p);
+    }
+    state.counters["allocs/step"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(updateMidRace)->Unit(benchmark::kNanosecond);
+
+// Track 0 from creation to the finish, driven by the bot at skill 1 in steps of 1/60 s, as
+// `zephlark-sim race 0` runs it (the track's generation included).
+void wholeBotRace(benchmark::State& state) {
+    long long steps = 0;
+    for (auto _ : state) {
+        Race race(trackDef(0));
+        SeededRandom random(1);
+        const auto next = [&random] { return random.next(); };
+        while (race.state != RaceState::done) {
+            race.update(1.0 / 60, botInput(race, 1, next));
+            race.events.clear();
+            ++steps;
+        }
+        benchmark::DoNotOptimize(race.p);
+    }
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(wholeBotRace)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zl::bench
+
+BENCHMARK_MAIN();
