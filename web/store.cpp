@@ -1,0 +1,64 @@
+// WebStore: the Store port over localStorage, through the small functions of web/store.js.
+// Texts cross as UTF-8 with explicit lengths; texts coming back are malloc'ed by the glue.
+#include "web/store.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+extern "C" {
+// 1: found (*text, *length set; free *text), 0: missing, -1: failed.
+int zl_store_get(const char* key, int keyLength, char** text, int* length);
+int zl_store_set(const char* key, int keyLength, const char* text, int textLength);  // 1 or 0
+int zl_store_remove(const char* key, int keyLength);                                // 1 or 0
+// The keys as a JSON array of texts (free it), or null when they cannot be listed.
+char* zl_store_keys(int* length);
+
+// The glue's allocator for texts it hands back (exported, so the glue needs no runtime export).
+EMSCRIPTEN_KEEPALIVE void* zl_store_alloc(int size) { return std::malloc(static_cast<size_t>(size)); }
+}
+
+namespace zl {
+
+namespace {
+
+// Takes ownership of a text the glue allocated.
+std::string adopt(char* text, int length) {
+    std::string out(text, static_cast<size_t>(length));
+    std::free(text);
+    return out;
+}
+
+int size(std::string_view text) { return static_cast<int>(text.size()); }
+
+}  // namespace
+
+StoreRead WebStore::get(std::string_view key) {
+    char* text = nullptr;
+    int length = 0;
+    int found = zl_store_get(key.data(), size(key), &text, &length);
+    if (found < 0) return {StoreStatus::failed, {}};
+    if (found == 0) return {StoreStatus::missing, {}};
+    return {StoreStatus::ok, adopt(text, length)};
+}
+
+bool WebStore::set(std::string_view key, std::string_view text) {
+    return zl_store_set(key.data(), size(key), text.data(), size(text)) == 1;
+}
+
+bool WebStore::remove(std::string_view key) { return zl_store_remove(key.data(), size(key)) == 1; }
+
+std::optional<std::vector<std::string>> WebStore::keys() {
+    int length = 0;
+    char* text = zl_store_keys(&length);
+    if (!text) return std::nullopt;
+    auto list = nlohmann::json::parse(adopt(text, length), nullptr, false);
+    if (!list.is_array()) return std::nullopt;
+    std::vector<std::string> out;
+    for (const auto& key : list)
+        if (key.is_string()) out.push_back(key.get<std::string>());
+    return out;
+}
+
+}  // namespace zl
