@@ -1,0 +1,23 @@
+// Boots the page: loads the game module (the C++ game compiled to WebAssembly) and starts
+// it, and registers the offline cache where it applies. No inline scripts and no eval: this
+// file and the game module are allowed by their hashes in the page's policy.
+import createZephlark from './index.js';
+
+// The offline cache serves installed copies of the game. It is left out on plain http (the
+// desktop host) and on the machine itself (development and tests), where stale files would
+// only get in the way.
+function offlineCacheApplies() {
+  return 'serviceWorker' in navigator && location.protocol === 'https:' &&
+         !location.hostname.startsWith('localhost') && !location.hostname.startsWith('127.');
+}
+
+function registerOfflineCache() {
+  navigator.serviceWorker.register('./sw.js').catch(() => {});
+}
+
+if (offlineCacheApplies()) {
+  if (document.readyState === 'complete') registerOfflineCache();
+  else window.addEventListener('load', registerOfflineCache, { once: true });
+}
+
+createZephlark().catch((error) => console.error('zephlark could not start:', error));

@@ -1,0 +1,130 @@
+#!/usr/bin/env node
+// Bundles the web game into one folder: the page, its stylesheet, the boot module, the game
+// module and its wasm, the typeface, the manifest, the offline cache and the artwork.
+// Files under assets/ get a content hash in their names (name-XXXXXXXX.ext), so they can be
+// cached for good; the page gets its content security policy with the SHA-256 of each script,
+// and csp.json repeats the policy's parts for the desktop host. Only changed files are
+// rewritten and files of older builds are removed, so the folder is always exactly one build.
+//
+//   node scripts/bundle-web.mjs --game build/wasm/web/index.js --assets assets \
+//        --fonts node_modules/@fontsource/fredoka/files --out build/web [--connect "https://a https://b"]
+import { createHash } from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import { brotliCompressSync, constants as zlib } from 'node:zlib';
+
+const BROTLI_BUDGET = 400 * 1024;  // wasm + scripts, compressed: what a first visit downloads
+const FONT_FILES = ['600', '700'].flatMap((w) => ['woff2', 'woff'].map((ext) => `fredoka-latin-${w}-normal.${ext}`));
+const ROOT_FILES = ['manifest.webmanifest', 'sw.js', 'favicon.svg', 'icon-192.png', 'icon-512.png',
+                    'quolma-logo.svg', 'quolma-mark.svg'];
+
+function options(argv) {
+  const out = { connect: '' };
+  for (let i = 2; i < argv.length; i += 2) out[argv[i].replace(/^--/, '')] = argv[i + 1];
+  for (const name of ['game', 'assets', 'fonts', 'out'])
+    if (!out[name]) throw new Error(`bundle-web: --${name} is required`);
+  return out;
+}
+
+const hex8 = (bytes) => createHash('sha256').update(bytes).digest('hex').slice(0, 8);
+const sha256 = (bytes) => 'sha256-' + createHash('sha256').update(bytes).digest('base64');
+const hashedName = (name, bytes) => {
+  const ext = name.slice(name.indexOf('.'));
+  return `assets/${name.slice(0, -ext.length)}-${hex8(bytes)}${ext}`;
+};
+
+// Replaces every occurrence of `from` (there must be one) with `to`.
+function replaceAll(text, from, to, where) {
+  if (!text.includes(from)) throw new Error(`bundle-web: ${where} does not mention ${from}`);
+  return text.split(from).join(to);
+}
+
+function build(opt) {
+  const files = new Map();  // path in the bundle -> Buffer
+  const read = (file) => fs.readFileSync(file);
+  const page = (name) => read(path.join(opt.assets, name));
+
+  // The game module and its wasm: the module finds the wasm by its name, next to itself.
+  const gameDir = path.dirname(opt.game);
+  const wasm = read(path.join(gameDir, path.basename(opt.game, '.js') + '.wasm'));
+  const wasmName = hashedName('index.wasm', wasm);
+  files.set(wasmName, wasm);
+  const gameJs = Buffer.from(replaceAll(read(opt.game).toString(), '"index.wasm"',
+                                        JSON.stringify(path.basename(wasmName)), 'the game module'));
+  const gameName = hashedName('index.js', gameJs);
+  files.set(gameName, gameJs);
+
+  const boot = Buffer.from(replaceAll(page('boot.js').toString(), "'./index.js'",
+                                      `'./${path.basename(gameName)}'`, 'boot.js'));
+  const bootName = hashedName('boot.js', boot);
+  files.set(bootName, boot);
+
+  // The stylesheet names the font files by their package names.
+  let css = page('style.css').toString();
+  for (const font of FONT_FILES) {
+    const bytes = read(path.join(opt.fonts, font));
+    const name = hashedName(font, bytes);
+    files.set(name, bytes);
+    css = replaceAll(css, `url(./${font})`, `url(./${path.basename(name)})`, 'style.css');
+  }
+  const cssBytes = Buffer.from(css);
+  const cssName = hashedName('index.css', cssBytes);
+  files.set(cssName, cssBytes);
+
+  for (const name of ROOT_FILES) files.set(name, page(name));
+
+  // The policy: the scripts are the boot module, the game module and the offline cache.
+  const scripts = { ['/' + bootName]: boot, ['/' + gameName]: gameJs, '/sw.js': files.get('sw.js') };
+  const scriptHashes = Object.fromEntries(Object.entries(scripts).map(([name, bytes]) => [name, sha256(bytes)]));
+  const connectSrc = ["'self'", ...opt.connect.split(/\s+/).filter(Boolean)];
+  const policy = [
+    "default-src 'self'",
+    ["script-src 'self' 'wasm-unsafe-eval'", ...Object.values(scriptHashes).map((h) => `'${h}'`)].join(' '),
+    "style-src 'self'",
+    "img-src 'self' data: blob:",
+    "font-src 'self'",
+    'connect-src ' + connectSrc.join(' '),
+  ].join('; ');
+
+  let html = page('index.html').toString();
+  html = replaceAll(html, '@POLICY@', policy, 'index.html');
+  html = replaceAll(html, '"./style.css"', `"./${cssName}"`, 'index.html');
+  html = replaceAll(html, '"./boot.js"', `"./${bootName}"`, 'index.html');
+  files.set('index.html', Buffer.from(html));
+
+  const brotli = (bytes) => brotliCompressSync(bytes, { params: { [zlib.BROTLI_PARAM_QUALITY]: 11 } }).length;
+  const startupBytes = brotli(wasm) + Object.values(scripts).reduce((sum, bytes) => sum + brotli(bytes), 0);
+
+  const csp = {
+    policy,
+    scriptHashes,
+    connectSrc,
+    files: [...files.keys()].map((name) => '/' + name).sort(),  // the page's files, this one aside
+  };
+  files.set('csp.json', Buffer.from(JSON.stringify(csp, null, 2) + '\n'));
+  return { files, startupBytes };
+}
+
+// Makes `out` hold exactly `files`: writes what differs, removes what the build no longer has.
+function sync(out, files) {
+  fs.mkdirSync(out, { recursive: true });
+  const walk = (dir) => fs.readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+    const full = path.join(dir, entry.name);
+    return entry.isDirectory() ? walk(full) : [path.relative(out, full)];
+  });
+  for (const old of walk(out))
+    if (!files.has(old.split(path.sep).join('/'))) fs.rmSync(path.join(out, old));
+  for (const [name, bytes] of files) {
+    const target = path.join(out, name);
+    fs.mkdirSync(path.dirname(target), { recursive: true });
+    if (!fs.existsSync(target) || !fs.readFileSync(target).equals(bytes)) fs.writeFileSync(target, bytes);
+  }
+}
+
+const opt = options(process.argv);
+const { files, startupBytes } = build(opt);
+sync(opt.out, files);
+const kb = (n) => (n / 1024).toFixed(1) + ' KB';
+console.log(`bundle-web: ${files.size} files in ${opt.out}; wasm + scripts ${kb(startupBytes)} after Brotli`);
+if (startupBytes > BROTLI_BUDGET)
+  console.warn(`bundle-web: warning: over the ${kb(BROTLI_BUDGET)} start-up budget`);

@@ -1,0 +1,32 @@
+#!/usr/bin/env node
+// Renders the application icon (assets/art/app-icon.svg) to the two PNG sizes the manifest
+// lists, with Debian's chromium. Run by hand after changing the artwork; the PNGs are kept
+// in assets/ so that building needs no browser.
+//   node scripts/render-icons.mjs
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const assets = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'assets');
+const svg = fs.readFileSync(path.join(assets, 'art', 'app-icon.svg'), 'utf8');
+const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zl-icons-'));
+const context = await chromium.launchPersistentContext(userDataDir, {
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+         '--disable-sync', '--no-first-run'],
+});
+try {
+  const page = await context.newPage();
+  for (const size of [192, 512]) {
+    await page.setViewportSize({ width: size, height: size });
+    const sized = svg.replace('width="512" height="512"', `width="${size}" height="${size}"`);
+    await page.setContent(`<body style="margin:0">${sized}</body>`);
+    await page.screenshot({ path: path.join(assets, `icon-${size}.png`), clip: { x: 0, y: 0, width: size, height: size } });
+  }
+} finally {
+  await context.close();
+  fs.rmSync(userDataDir, { recursive: true, force: true });
+}
