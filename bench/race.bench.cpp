@@ -29,7 +29,10 @@ void updateMidRace(benchmark::State& state) {
     constexpr int span = 600;
     const Race start = midRace();
     const std::vector<RaceInput> inputs = botInputs(start, span);
+    // A copy keeps no spare capacity: one untimed pass grows the event and lap lists first.
     Race race = start;
+    for (const RaceInput& input : inputs) race.update(1.0 / 60, input);
+    race = start;
     std::size_t step = 0;
     std::size_t allocations = 0;
     for (auto _ : state) {
