@@ -25,8 +25,9 @@ test: native web
 unit: native
 	@ctest --preset native -L unit
 
+# Medians of five runs of each benchmark.
 bench: native
-	@for b in $(NATIVE)/bench/zephlark-bench*; do [ -x "$$b" ] && "$$b"; done
+	@$(NATIVE)/bench/zephlark-bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 sim: native
 	@$(NATIVE)/tools/zephlark-sim race 0
