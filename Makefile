@@ -32,5 +32,7 @@ bench: native
 sim: native
 	@$(NATIVE)/tools/zephlark-sim race 0
 
+# Serves the web game on this machine and prints its address (PORT=0 picks a free port).
+PORT ?= 8080
 run: native web
-	@$(NATIVE)/tools/zephlark-sim race 0
+	@$(NATIVE)/server/zephlark-server --root build/web --host 127.0.0.1 --port $(PORT)
