@@ -1,0 +1,125 @@
+// The browser-test harness: serves the web build with zephlark-server on a free port, drives
+// Debian's chromium headless through playwright-core, and fails a test on any console error,
+// uncaught page error, content-policy violation or failed request of the page.
+//
+// A test file needs only:
+//   import { gameTest } from './harness.mjs';
+//   gameTest('what the player sees', async ({ page, open, shot }) => {
+//     await open('?debug');              // loads the page (with a query) and waits for the menu
+//     ...                                 // drive it with page.click, page.evaluate(() => zl...)
+//     await shot('region-1');             // keeps a screenshot under build/e2e-artifacts/
+//   });
+// Every test gets a fresh browser context (its own storage); one server and one browser serve
+// all tests of a file. A failing test leaves a screenshot in build/e2e-artifacts/.
+// Environment: ZL_SERVER (the server binary), ZL_WEB_ROOT (the web build), ZL_E2E_ARTIFACTS.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const serverBinary = process.env.ZL_SERVER || path.join(repo, 'build/native/server/zephlark-server');
+const webRoot = process.env.ZL_WEB_ROOT || path.join(repo, 'build/web');
+export const artifacts = process.env.ZL_E2E_ARTIFACTS || path.join(repo, 'build/e2e-artifacts');
+
+// Chromium must not reach out to any network of its own: this machine has none.
+const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
+                       '--disable-component-update', '--disable-sync', '--no-first-run'];
+
+// Starts zephlark-server on a free port; resolves with its address once it listens.
+export function startServer(root = webRoot) {
+  if (!fs.existsSync(path.join(root, 'index.html')))
+    throw new Error(`no web build in ${root}: run make web first`);
+  const child = spawn(serverBinary, ['--root', root, '--host', '127.0.0.1', '--port', '0'],
+                      { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let said = '';
+    child.on('error', reject);
+    child.on('exit', (code) => reject(new Error(`zephlark-server ended (${code}) before listening: ${said}`)));
+    child.stdout.on('data', (chunk) => {
+      said += chunk;
+      const address = /at (http:\/\/\S+?)\/?\s/.exec(said);
+      if (address) resolve({ url: address[1], stop: () => child.kill() });
+    });
+  });
+}
+
+let shared;  // { server, browser }, started by the first test of a file
+async function environment() {
+  shared ??= (async () => {
+    const server = await startServer();
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+    return { server, browser };
+  })();
+  return shared;
+}
+after(async () => {
+  if (!shared) return;
+  const { server, browser } = await shared;
+  await browser.close();
+  server.stop();
+});
+
+const fileName = (text) => text.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '').toLowerCase();
+
+// A fresh context and page that records everything that went wrong in the page.
+async function openSession(viewport) {
+  const { server, browser } = await environment();
+  const context = await browser.newContext({ viewport: { width: viewport.width, height: viewport.height },
+                                             deviceScaleFactor: viewport.dpr });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
+  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()} ${request.failure()?.errorText}`));
+  page.on('response', (response) => {
+    if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
+  });
+  // Policy violations are also reported as console errors; this catches the ones that are not.
+  await page.exposeFunction('__zlViolation', (text) => problems.push(`policy: ${text}`));
+  await page.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (event) =>
+      window.__zlViolation(`${event.effectiveDirective} refused ${event.blockedURI || 'inline code'}`));
+  });
+
+  const session = {
+    page,
+    context,
+    problems,
+    url: (suffix = '') => server.url + '/' + suffix.replace(/^\//, ''),
+    // Loads the page and waits until the game has shown its first screen.
+    async open(suffix = '') {
+      await page.goto(session.url(suffix));
+      await page.waitForSelector('#ui:not([hidden])', { timeout: 15000 });
+    },
+    async shot(name) {
+      fs.mkdirSync(artifacts, { recursive: true });
+      await page.screenshot({ path: path.join(artifacts, fileName(name) + '.png') });
+    },
+  };
+  return session;
+}
+
+// A browser test: `body` gets { page, context, problems, url, open, shot }. It fails when the
+// body throws or when the page reported any problem (unless allowProblems is set).
+export function gameTest(name, body, { width = 560, height = 900, dpr = 1, allowProblems = false, timeout = 60000 } = {}) {
+  test(name, { timeout }, async () => {
+    const session = await openSession({ width, height, dpr });
+    try {
+      await body(session);
+      if (!allowProblems) assert.deepEqual(session.problems, [], 'the page reported problems');
+    } catch (error) {
+      await session.shot(`failed-${name}`).catch(() => {});
+      if (session.problems.length && error instanceof Error)
+        error.message += '\nthe page reported:\n  ' + session.problems.join('\n  ');
+      throw error;
+    } finally {
+      await session.context.close();
+    }
+  });
+}
