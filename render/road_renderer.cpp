@@ -43,13 +43,13 @@ ObjectLook objectLook(const SpriteSet& sprites, const TrackObject& obj, int regi
     return {sprites.clouds[region].get(), 2.4, -0.5 + idMod(4) * 0.15};
 }
 
-// Adds one closed quadrilateral to the current path.
+// Adds one quadrilateral to the current path. Filling closes it, so no closePath is sent:
+// every call crosses into JavaScript.
 void quad(Canvas& c, double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
     c.moveTo(x1, y1);
     c.lineTo(x2, y2);
     c.lineTo(x3, y3);
     c.lineTo(x4, y4);
-    c.closePath();
 }
 
 // A band across the road from u0 to u1 (road half-widths), between the near and far edges.

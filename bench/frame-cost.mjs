@@ -1,0 +1,139 @@
+// Frame cost of a race in a real browser: headless Chromium (software rendering) at 560 x 900,
+// an autopilot race on track 9, measured after a warm-up at each device-pixel ratio asked for.
+// Reports frames per second, main-thread CPU per frame and the 95th-percentile frame interval.
+// Run on demand through bench/frame-cost; it is not part of the test suite.
+import { spawn } from 'node:child_process';
+import { chromium } from 'playwright-core';
+
+const options = {
+  root: 'build/web',
+  server: 'build/native/server/zephlark-server',
+  track: 9,
+  dpr: '1,2',
+  warmup: 5,
+  seconds: 10,
+  runs: 1,
+};
+for (let k = 2; k < process.argv.length; k += 2) {
+  const name = process.argv[k].replace(/^--/, '');
+  if (!(name in options)) {
+    console.error(`frame-cost: unknown option --${name}; known: ${Object.keys(options).join(', ')}`);
+    process.exit(2);
+  }
+  options[name] = typeof options[name] === 'number' ? Number(process.argv[k + 1]) : process.argv[k + 1];
+}
+
+// The game's own server on a port of the system's choosing; resolves with its address.
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const server = spawn(options.server, ['--root', options.root, '--host', '127.0.0.1', '--port', '0'], {
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error(`server ended (${code}) before listening`)));
+    server.stdout.on('data', (chunk) => {
+      const found = /http:\/\/[\d.]+:\d+/.exec(String(chunk));
+      if (found) resolve({ server, address: found[0] });
+    });
+  });
+}
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
+}
+
+async function measure(browser, address, dpr) {
+  const context = await browser.newContext({ viewport: { width: 560, height: 900 }, deviceScaleFactor: dpr });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.goto(`${address}/?debug`);
+  await page.waitForFunction(() => window.zl !== undefined, null, { timeout: 30000 });
+  await page.evaluate((track) => {
+    window.zl.start(track);
+    window.zl.autopilot = true;
+  }, options.track);
+
+  // Quality is sampled every frame through the whole race, warm-up included.
+  await page.evaluate(() => {
+    window.__cost = { stamps: [], worstQuality: 0, recording: false };
+    const tick = (t) => {
+      const cost = window.__cost;
+      if (cost.recording) cost.stamps.push(t);
+      if (cost.stamps.length % 30 === 0) cost.worstQuality = Math.max(cost.worstQuality, window.zl.quality);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  await page.waitForTimeout(options.warmup * 1000);
+
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const taskTime = async () =>
+    (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const before = await taskTime();
+  await page.evaluate(() => {
+    window.__cost.recording = true;
+  });
+  await page.waitForTimeout(options.seconds * 1000);
+  await page.evaluate(() => {
+    window.__cost.recording = false;
+  });
+  const after = await taskTime();
+  const result = await page.evaluate(() => ({
+    stamps: window.__cost.stamps,
+    worstQuality: Math.max(window.__cost.worstQuality, window.zl.quality),
+    quality: window.zl.quality,
+    dpr: window.zl.dpr,
+    state: window.zl.race && window.zl.race.state,
+  }));
+  await context.close();
+
+  const stamps = result.stamps;
+  const intervals = stamps.slice(1).map((t, k) => t - stamps[k]);
+  const frames = intervals.length;
+  const elapsed = (stamps[stamps.length - 1] - stamps[0]) / 1000;
+  return {
+    dpr,
+    fps: frames / elapsed,
+    cpuPerFrameMs: ((after - before) * 1000) / frames,
+    p95IntervalMs: percentile(intervals, 0.95),
+    worstQuality: result.worstQuality,
+    surfaceDpr: result.dpr,
+    raceState: result.state,
+    errors,
+  };
+}
+
+const { server, address } = await startServer();
+let browser;
+try {
+  // A fresh temporary profile for each launch.
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+  for (const dpr of String(options.dpr).split(',').map(Number)) {
+    for (let run = 0; run < options.runs; ++run) {
+      const r = await measure(browser, address, dpr);
+      console.log(
+        `dpr ${r.dpr}: ${r.fps.toFixed(1)} fps, main-thread CPU ${r.cpuPerFrameMs.toFixed(2)} ms/frame, ` +
+          `p95 interval ${r.p95IntervalMs.toFixed(1)} ms, quality ${r.worstQuality} at worst ` +
+          `(surface dpr ${r.surfaceDpr}), race ${r.raceState}` +
+          (r.errors.length ? `, page errors: ${r.errors.join('; ')}` : ''),
+      );
+    }
+  }
+} finally {
+  await browser?.close();
+  server.kill();
+}
