@@ -68,6 +68,16 @@ TEST_F(RoadGeometry, BendsTurnTheRoadAndTheSkyTheSameWay) {
     }
 }
 
+TEST_F(RoadGeometry, BendDoesNotJumpWhenTheCameraCrossesASegmentEdge) {
+    for (Segment& s : race.segs) s.curve = 6;
+    auto farX = [&](int segment, double f) {
+        placeCamera(segment, f);
+        frame();
+        return visibleAt(40)->p1.x;
+    };
+    EXPECT_NEAR(farX(20, 0.9999), farX(21, 0), 1.5);
+}
+
 TEST_F(RoadGeometry, CrestHidesTheRoadBehindItWithItsObjects) {
     // Climb to a crest at segment 30, then fall away steeply.
     double y = 0;
