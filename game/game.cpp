@@ -86,7 +86,7 @@ void Game::boot() {
         if (!controller_.race) meta_.autoDaily();
     });
     requestFrame();
-    env_.window.registerOfflineCache("./sw.js");
+    // The offline cache is registered by the page's boot module, once the page has loaded.
 
     StoreRead flag = env_.store.get(debugKey);
     debug = env_.window.query().find("debug") != std::string::npos ||

@@ -66,7 +66,7 @@ Node el(std::string_view tag, std::string_view classes, std::string_view text) {
 
 Node button(std::string_view classes, std::string_view text, std::string_view action, std::string_view arg) {
     Node node = el("button", classes, text).attr("type", "button").attr(actionAttr, action);
-    if (!arg.empty()) node = std::move(node).attr(argAttr, arg);
+    if (!arg.empty()) node.attrs.emplace_back(argAttr, arg);
     return node;
 }
 

@@ -1,6 +1,5 @@
-// The Window port: the page's size and pixel ratio, its address, pointer capture on the
-// drawing surface, and the offline cache. Window and input events arrive at a WindowEvents
-// sink that the game implements.
+// The Window port: the page's size and pixel ratio, its address and pointer capture on the
+// drawing surface. Window and input events arrive at a WindowEvents sink that the game implements.
 #pragma once
 
 #include <string>
@@ -34,9 +33,6 @@ public:
     virtual double devicePixelRatio() = 0;  // 0 when unknown
     virtual std::string query() = 0;         // the page address's query text, "?" included
     virtual void capturePointer(int pointerId) = 0;  // to the drawing surface; failure ignored
-    // The offline cache script is registered after the page's load event, when the platform
-    // offers it, the page came over a secure connection, and it is not a local address.
-    virtual void registerOfflineCache(std::string_view scriptUrl) = 0;
     virtual void listen(WindowEvents& events) = 0;
 };
 

@@ -38,46 +38,12 @@ std::string_view placeSuffix(int place) {
     }
 }
 
-namespace {
-
-ui::Node hudTree() {
-    using ui::el;
-    return el("div", "hud-inner")
-        .add(el("div", "hud-top")
-                 .add(el("button", "hud-pause")
-                          .id(hudId::pause)
-                          .attr("type", "button")
-                          .attr("aria-label", "Pause")
-                          .attr(ui::actionAttr, "pause")
-                          .add(el("span", "bar"))
-                          .add(el("span", "bar")))
-                 .add(el("div", "hud-mid").add(el("div", "hud-lap").id(hudId::lap)).add(el("div", "hud-track").id(hudId::track)))
-                 .add(el("div", "hud-pos")
-                          .id(hudId::position)
-                          .add(el("span", "hud-place").id(hudId::place))
-                          .add(el("span", "hud-field").id(hudId::field))))
-        .add(el("div", "hud-row")
-                 .add(el("div", "pill hud-time").id(hudId::time))
-                 .add(el("div", "pill hud-coins").add(el("span", "coin-glyph").attr("aria-hidden", "true")).add(el("span").id(hudId::coins))))
-        .add(el("div", "countdown").id(hudId::countdown).attr("hidden", ""))
-        .add(el("button", "boost")
-                 .id(hudId::boost)
-                 .attr("type", "button")
-                 .attr("aria-label", "Boost")
-                 .add(el("span", "boost-fill").id(hudId::boostFill))
-                 .add(el("span", "boost-label", "BOOST")));
-}
-
-}  // namespace
-
-Hud::Hud(Dom& dom) : dom_(dom) {
-    dom_.mount(hudId::layer, hudTree());
-    dom_.setHidden(hudId::layer, true);
-}
+Hud::Hud(Dom& dom) : dom_(dom) { dom_.setHidden(hudId::layer, true); }
 
 void Hud::show(const TrackDef& def) {
     visible_ = true;
     lastKey.clear();
+    countText_.clear();
     dom_.setText(hudId::track, def.index < 0 ? std::string("Daily sprint") : def.name);
     dom_.setHidden(hudId::position, def.index < 0);
     dom_.setHidden(hudId::layer, false);
@@ -103,22 +69,29 @@ void Hud::update(const Race& race) {
     bool boosting = race.p.boostT > 0;
     dom_.setClass(hudId::boost, "ready", race.p.boost >= 0.2 && !boosting);
     dom_.setClass(hudId::boost, "boosting", boosting);
-    dom_.setStyle(hudId::boostFill, "height", std::to_string(std::lround(race.p.boost * 100)) + "%");
+    dom_.setStyle(hudId::boost, "--fill", std::to_string(std::lround(race.p.boost * 100)) + "%");
 
     bool counting = race.state == RaceState::count;
     bool shown = counting || race.t <= 0.8;
     dom_.setHidden(hudId::countdown, !shown);
-    if (shown)
-        dom_.setText(hudId::countdown,
-                     counting ? std::to_string(std::max(1L, std::lround(std::ceil(race.count)))) : std::string("GO!"));
+    if (!shown) {
+        countText_.clear();
+        return;
+    }
+    std::string text = counting ? std::to_string(std::max(1L, std::lround(std::ceil(race.count)))) : "GO!";
+    if (text == countText_) return;
+    countText_ = text;
+    dom_.setText(hudId::countdown, text);
+    popB_ = !popB_;  // each new number pops in again
+    dom_.setClass(hudId::countdown, "pop-a", !popB_);
+    dom_.setClass(hudId::countdown, "pop-b", popB_);
 }
 
 Toasts::Toasts(Dom& dom, Clock& clock, IconLookup icons) : dom_(dom), clock_(clock), icons_(std::move(icons)) {}
 
 void Toasts::toast(std::string_view text, std::string_view icon) {
-    ui::Node node = ui::el("div", "toast");
     std::string id = "toast-" + std::to_string(++next_);
-    node = std::move(node).id(id);
+    ui::Node node = ui::el("div", "toast").id(id);
     if (std::string src = icon.empty() || !icons_ ? std::string() : icons_(icon); !src.empty())
         node.push(ui::el("img", "toast-icon").attr("src", src).attr("alt", ""));
     node.push(ui::el("span", "toast-text", text));

@@ -14,7 +14,7 @@
 
 namespace zl {
 
-// Element ids of the HUD, mounted into the page's "hud" layer. The stylesheet keys on these.
+// Element ids of the HUD; the page's markup holds these elements.
 namespace hudId {
 inline constexpr std::string_view layer = "hud";
 inline constexpr std::string_view pause = "hud-pause";
@@ -25,9 +25,8 @@ inline constexpr std::string_view place = "hud-place";
 inline constexpr std::string_view field = "hud-field";
 inline constexpr std::string_view time = "hud-time";
 inline constexpr std::string_view coins = "hud-coins";
-inline constexpr std::string_view countdown = "countdown";
-inline constexpr std::string_view boost = "boost";
-inline constexpr std::string_view boostFill = "boost-fill";
+inline constexpr std::string_view countdown = "hud-count";  // classes "pop-a"/"pop-b" pop it again
+inline constexpr std::string_view boost = "hud-boost";      // classes "ready"/"boosting", property --fill
 inline constexpr std::string_view toasts = "toasts";
 }  // namespace hudId
 
@@ -44,7 +43,7 @@ using IconLookup = std::function<std::string(std::string_view name)>;
 
 class Hud {
 public:
-    explicit Hud(Dom& dom);  // mounts the HUD, hidden
+    explicit Hud(Dom& dom);  // hides the HUD
 
     void show(const TrackDef& def);  // visible, key forgotten, labels for this track
     void hide();
@@ -56,6 +55,8 @@ public:
 private:
     Dom& dom_;
     bool visible_ = false;
+    std::string countText_;  // the countdown's shown text; a new one pops in again
+    bool popB_ = false;
 };
 
 class Toasts {

@@ -14,11 +14,14 @@ Screens::Screens(Dom& dom, Clock& clock, SaveData& save, ScreenActions act, Scre
     dom_.setHidden(layer, true);
     dom_.listenClicks(layer, ns);
     dom_.onClick(ns, [this](std::string_view action, std::string_view arg) { click(action, arg); });
+    // The pause button acts on its click; the boost button on the press itself.
     dom_.listenClicks(hudId::layer, "hud");
-    dom_.listenPress(hudId::boost, "hud", "boost");
     dom_.onClick("hud", [this](std::string_view action, std::string_view) {
         if (action == "pause") onPause();
-        else if (action == "boost" && this->act.boost) this->act.boost();
+    });
+    dom_.listenPress(hudId::boost, "hud-press", "boost");
+    dom_.onClick("hud-press", [this](std::string_view, std::string_view) {
+        if (this->act.boost) this->act.boost();
     });
 }
 

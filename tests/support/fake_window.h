@@ -1,5 +1,4 @@
-// A Window with settable size, pixel ratio and address, recording pointer captures and
-// offline-cache registrations.
+// A Window with settable size, pixel ratio and address, recording pointer captures.
 #pragma once
 
 #include <string>
@@ -16,7 +15,6 @@ public:
     double ratio = 1;
     std::string search;
     std::vector<int> captured;
-    std::vector<std::string> offlineCache;
     WindowEvents* events = nullptr;
 
     double innerWidth() override { return width; }
@@ -24,7 +22,6 @@ public:
     double devicePixelRatio() override { return ratio; }
     std::string query() override { return search; }
     void capturePointer(int pointerId) override { captured.push_back(pointerId); }
-    void registerOfflineCache(std::string_view url) override { offlineCache.emplace_back(url); }
     void listen(WindowEvents& sink) override { events = &sink; }
 };
 

@@ -6,7 +6,20 @@
 namespace zl::test {
 
 RecordingDom::RecordingDom() {
-    for (const char* id : {"splash", "game", "hud", "toasts", "ui"}) elements[id] = Element{"div"};
+    // The page's own elements, as its entry document holds them.
+    for (const char* id : {"splash", "game", "toasts", "ui"}) elements[id] = Element{"div"};
+    elements["hud"] = Element{"div"};
+    for (const char* id : {"hud-pause", "hud-lap", "hud-track", "hud-pos", "hud-time", "hud-coins", "hud-count",
+                           "hud-boost"}) {
+        elements[id] = Element{"div"};
+        elements[id].parent = "hud";
+        elements["hud"].children.emplace_back(id);
+    }
+    for (const char* id : {"hud-place", "hud-field"}) {
+        elements[id] = Element{"span"};
+        elements[id].parent = "hud-pos";
+        elements["hud-pos"].children.emplace_back(id);
+    }
 }
 
 const RecordingDom::Element* RecordingDom::find(std::string_view id) const {

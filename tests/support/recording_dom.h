@@ -25,7 +25,7 @@ public:
         std::string parent;
     };
 
-    // The page's fixed layers exist from the start.
+    // The page's fixed layers and HUD elements exist from the start.
     RecordingDom();
 
     std::map<std::string, Element, std::less<>> elements;
