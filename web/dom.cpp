@@ -1,0 +1,117 @@
+// WebDom: the Dom port's C++ half; the page calls back through zl_dom_click.
+#include "web/dom.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+namespace {
+zl::WebDom* current = nullptr;  // the one WebDom the page's clicks go to
+int size(std::string_view text) { return static_cast<int>(text.size()); }
+}  // namespace
+
+extern "C" {
+int zl_dom_exists(const char* id, int idLength);
+void zl_dom_insert(const char* id, int idLength, const char* json, int jsonLength, int replace);
+void zl_dom_clear(const char* id, int idLength);
+void zl_dom_remove(const char* id, int idLength);
+void zl_dom_hidden(const char* id, int idLength, int hidden);
+void zl_dom_class(const char* id, int idLength, const char* name, int nameLength, int on);
+void zl_dom_text(const char* id, int idLength, const char* text, int textLength);
+void zl_dom_style(const char* id, int idLength, const char* property, int propertyLength, const char* value,
+                  int valueLength);
+void zl_dom_scroll_top(const char* id, int idLength);
+void zl_dom_listen_clicks(const char* id, int idLength, const char* ns, int nsLength);
+void zl_dom_listen_press(const char* id, int idLength, const char* ns, int nsLength, const char* action,
+                         int actionLength);
+
+// Texts the page hands in are written into buffers from here; their receiver frees them.
+EMSCRIPTEN_KEEPALIVE void* zl_web_alloc(int size) { return std::malloc(static_cast<size_t>(size) + 1); }
+
+EMSCRIPTEN_KEEPALIVE void zl_dom_click(char* ns, int nsLength, char* action, int actionLength, char* arg,
+                                       int argLength) {
+    std::string nsText(ns, static_cast<size_t>(nsLength));
+    std::string actionText(action, static_cast<size_t>(actionLength));
+    std::string argText(arg, static_cast<size_t>(argLength));
+    std::free(ns);
+    std::free(action);
+    std::free(arg);
+    if (current) current->dispatch(nsText, actionText, argText);
+}
+}
+
+namespace zl {
+
+namespace {
+
+nlohmann::json nodeJson(const ui::Node& node) {
+    std::string classes;
+    for (auto& c : node.classes) {
+        if (!classes.empty()) classes += ' ';
+        classes += c;
+    }
+    auto attrs = nlohmann::json::array();
+    for (auto& [name, value] : node.attrs) attrs.push_back({name, value});
+    auto children = nlohmann::json::array();
+    for (auto& child : node.children) children.push_back(nodeJson(child));
+    return nlohmann::json::array({node.tag, classes, attrs, node.text, children});
+}
+
+}  // namespace
+
+std::string treeJson(const ui::Node& tree) {
+    // Replacement characters stand in for invalid UTF-8 instead of aborting the dump.
+    return nodeJson(tree).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+WebDom::WebDom() { current = this; }
+WebDom::~WebDom() {
+    if (current == this) current = nullptr;
+}
+
+bool WebDom::exists(std::string_view id) { return zl_dom_exists(id.data(), size(id)) != 0; }
+
+void WebDom::mount(std::string_view id, const ui::Node& tree) {
+    std::string json = treeJson(tree);
+    zl_dom_insert(id.data(), size(id), json.data(), size(json), 1);
+}
+
+void WebDom::append(std::string_view id, const ui::Node& tree) {
+    std::string json = treeJson(tree);
+    zl_dom_insert(id.data(), size(id), json.data(), size(json), 0);
+}
+
+void WebDom::clear(std::string_view id) { zl_dom_clear(id.data(), size(id)); }
+void WebDom::remove(std::string_view id) { zl_dom_remove(id.data(), size(id)); }
+void WebDom::setHidden(std::string_view id, bool hidden) { zl_dom_hidden(id.data(), size(id), hidden ? 1 : 0); }
+
+void WebDom::setClass(std::string_view id, std::string_view name, bool on) {
+    zl_dom_class(id.data(), size(id), name.data(), size(name), on ? 1 : 0);
+}
+
+void WebDom::setText(std::string_view id, std::string_view text) {
+    zl_dom_text(id.data(), size(id), text.data(), size(text));
+}
+
+void WebDom::setStyle(std::string_view id, std::string_view property, std::string_view value) {
+    zl_dom_style(id.data(), size(id), property.data(), size(property), value.data(), size(value));
+}
+
+void WebDom::scrollToTop(std::string_view id) { zl_dom_scroll_top(id.data(), size(id)); }
+
+void WebDom::listenClicks(std::string_view id, std::string_view ns) {
+    zl_dom_listen_clicks(id.data(), size(id), ns.data(), size(ns));
+}
+
+void WebDom::listenPress(std::string_view id, std::string_view ns, std::string_view action) {
+    zl_dom_listen_press(id.data(), size(id), ns.data(), size(ns), action.data(), size(action));
+}
+
+void WebDom::onClick(std::string_view ns, ClickHandler handler) { handlers_[std::string(ns)] = std::move(handler); }
+
+void WebDom::dispatch(std::string_view ns, std::string_view action, std::string_view arg) {
+    if (auto it = handlers_.find(ns); it != handlers_.end()) it->second(action, arg);
+}
+
+}  // namespace zl

@@ -1,0 +1,43 @@
+// WebDom: the Dom port over the page's document (see web/dom.js). Trees cross as JSON and are
+// built with createElement, setAttribute and textContent only, never innerHTML. Style values go
+// through element.style.setProperty, which the page's content security policy allows.
+// Not implemented: events other than clicks and presses, reading the page back.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/dom.h"
+
+namespace zl {
+
+class WebDom final : public Dom {
+public:
+    WebDom();
+    ~WebDom() override;
+
+    bool exists(std::string_view id) override;
+    void mount(std::string_view id, const ui::Node& tree) override;
+    void append(std::string_view id, const ui::Node& tree) override;
+    void clear(std::string_view id) override;
+    void remove(std::string_view id) override;
+    void setHidden(std::string_view id, bool hidden) override;
+    void setClass(std::string_view id, std::string_view name, bool on) override;
+    void setText(std::string_view id, std::string_view text) override;
+    void setStyle(std::string_view id, std::string_view property, std::string_view value) override;
+    void scrollToTop(std::string_view id) override;
+    void listenClicks(std::string_view id, std::string_view ns) override;
+    void listenPress(std::string_view id, std::string_view ns, std::string_view action) override;
+    void onClick(std::string_view ns, ClickHandler handler) override;
+
+    // A click delivered by the page.
+    void dispatch(std::string_view ns, std::string_view action, std::string_view arg);
+
+private:
+    std::map<std::string, ClickHandler, std::less<>> handlers_;
+};
+
+// The JSON form of a tree: [tag, "class names", [[name, value], ...], text, [children...]].
+std::string treeJson(const ui::Node& tree);
+
+}  // namespace zl

@@ -1,0 +1,129 @@
+// The Dom port's JavaScript half (an Emscripten --js-library), called from web/dom.cpp.
+// Implements: building ui trees with createElement/setAttribute/textContent (never innerHTML),
+// showing, hiding, classes, texts, style properties through the CSS object model, and the
+// click and press listeners that send (name space, action, argument) back to the game.
+// Also $zlText, the shared helper that hands texts to the game in buffers it frees.
+// Calls on an element that is not in the page do nothing.
+
+mergeInto(LibraryManager.library, {
+  $zlText: {
+    read: function (ptr, length) {
+      return UTF8ToString(ptr, length);
+    },
+    // [pointer, byte length] of a copy of text in the game's memory; the receiver frees it.
+    give: function (text) {
+      text = String(text);
+      var bytes = lengthBytesUTF8(text);
+      var ptr = _zl_web_alloc(bytes);
+      stringToUTF8(text, ptr, bytes + 1);
+      return [ptr, bytes];
+    },
+  },
+
+  $zlDom__deps: ['$zlText'],
+  $zlDom: {
+    el: function (id, length) {
+      return document.getElementById(zlText.read(id, length));
+    },
+    build: function (n) {
+      var e = document.createElement(n[0]);
+      if (n[1]) e.className = n[1];
+      var attrs = n[2];
+      for (var i = 0; i < attrs.length; i++) e.setAttribute(attrs[i][0], attrs[i][1]);
+      if (n[3]) e.textContent = n[3];
+      var children = n[4];
+      for (var j = 0; j < children.length; j++) e.appendChild(zlDom.build(children[j]));
+      return e;
+    },
+    send: function (ns, action, arg) {
+      var a = zlText.give(ns), b = zlText.give(action), c = zlText.give(arg);
+      _zl_dom_click(a[0], a[1], b[0], b[1], c[0], c[1]);
+    },
+  },
+
+  zl_dom_exists__deps: ['$zlDom'],
+  zl_dom_exists: function (id, idLength) {
+    return zlDom.el(id, idLength) ? 1 : 0;
+  },
+
+  zl_dom_insert__deps: ['$zlDom'],
+  zl_dom_insert: function (id, idLength, json, jsonLength, replace) {
+    var parent = zlDom.el(id, idLength);
+    if (!parent) return;
+    var node = zlDom.build(JSON.parse(zlText.read(json, jsonLength)));
+    // A node whose id is already in the page replaces it (a rebuilt element keeps one copy).
+    var twin = node.id && document.getElementById(node.id);
+    if (twin && twin !== parent && !replace) twin.remove();
+    if (replace) parent.replaceChildren(node);
+    else parent.appendChild(node);
+  },
+
+  zl_dom_clear__deps: ['$zlDom'],
+  zl_dom_clear: function (id, idLength) {
+    var e = zlDom.el(id, idLength);
+    if (e) e.replaceChildren();
+  },
+
+  zl_dom_remove__deps: ['$zlDom'],
+  zl_dom_remove: function (id, idLength) {
+    var e = zlDom.el(id, idLength);
+    if (e) e.remove();
+  },
+
+  zl_dom_hidden__deps: ['$zlDom'],
+  zl_dom_hidden: function (id, idLength, hidden) {
+    var e = zlDom.el(id, idLength);
+    if (e) e.hidden = !!hidden;
+  },
+
+  zl_dom_class__deps: ['$zlDom'],
+  zl_dom_class: function (id, idLength, name, nameLength, on) {
+    var e = zlDom.el(id, idLength);
+    if (e) e.classList.toggle(zlText.read(name, nameLength), !!on);
+  },
+
+  zl_dom_text__deps: ['$zlDom'],
+  zl_dom_text: function (id, idLength, text, textLength) {
+    var e = zlDom.el(id, idLength);
+    if (e) e.textContent = zlText.read(text, textLength);
+  },
+
+  zl_dom_style__deps: ['$zlDom'],
+  zl_dom_style: function (id, idLength, property, propertyLength, value, valueLength) {
+    var e = zlDom.el(id, idLength);
+    if (e) e.style.setProperty(zlText.read(property, propertyLength), zlText.read(value, valueLength));
+  },
+
+  zl_dom_scroll_top__deps: ['$zlDom'],
+  zl_dom_scroll_top: function (id, idLength) {
+    var e = zlDom.el(id, idLength);
+    if (e) e.scrollTop = 0;
+  },
+
+  zl_dom_listen_clicks__deps: ['$zlDom'],
+  zl_dom_listen_clicks: function (id, idLength, ns, nsLength) {
+    var layer = zlDom.el(id, idLength);
+    if (!layer) return;
+    var layerNs = zlText.read(ns, nsLength);
+    layer.addEventListener('click', function (ev) {
+      var target = ev.target instanceof Element ? ev.target.closest('[data-action]') : null;
+      if (!target || !layer.contains(target)) return;
+      if (target.disabled || target.getAttribute('aria-disabled') === 'true') return;
+      var scope = target.closest('[data-ns]');
+      var name = scope && layer.contains(scope) ? scope.getAttribute('data-ns') : layerNs;
+      zlDom.send(name, target.getAttribute('data-action'), target.getAttribute('data-arg') || '');
+    });
+  },
+
+  zl_dom_listen_press__deps: ['$zlDom'],
+  zl_dom_listen_press: function (id, idLength, ns, nsLength, action, actionLength) {
+    var e = zlDom.el(id, idLength);
+    if (!e) return;
+    var name = zlText.read(ns, nsLength), act = zlText.read(action, actionLength);
+    e.addEventListener('pointerdown', function (ev) {
+      ev.preventDefault();
+      ev.stopPropagation();
+      zlDom.send(name, act, '');
+    });
+  },
+});

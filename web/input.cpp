@@ -1,0 +1,81 @@
+// WebWindow: window facts and the entry points through which the page's events arrive.
+#include "web/input.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+zl::WebWindow* current = nullptr;
+zl::WindowEvents* sink() { return current ? current->events : nullptr; }
+}  // namespace
+
+extern "C" {
+double zl_window_width();
+double zl_window_height();
+double zl_window_dpr();
+char* zl_window_query(int* length);  // freed here
+void zl_window_capture(int pointerId);
+void zl_window_listen();
+
+// phase: 0 down, 1 move, 2 up, 3 cancel
+EMSCRIPTEN_KEEPALIVE void zl_input_pointer(int phase, int pointerId, double x) {
+    if (auto* s = sink()) s->onPointer(static_cast<zl::PointerPhase>(phase), pointerId, x);
+}
+// Gives 1 when the key's default action is to be suppressed. key is freed here.
+EMSCRIPTEN_KEEPALIVE int zl_input_key(int down, char* key, int keyLength) {
+    std::string name(key, static_cast<size_t>(keyLength));
+    std::free(key);
+    auto* s = sink();
+    if (!s) return 0;
+    if (down) return s->onKeyDown(name) ? 1 : 0;
+    s->onKeyUp(name);
+    return 0;
+}
+EMSCRIPTEN_KEEPALIVE void zl_input_blur() {
+    if (auto* s = sink()) s->onBlur();
+}
+EMSCRIPTEN_KEEPALIVE void zl_input_visibility(int hidden) {
+    if (auto* s = sink()) s->onVisibility(hidden != 0);
+}
+EMSCRIPTEN_KEEPALIVE void zl_input_pagehide() {
+    if (auto* s = sink()) s->onPageHide();
+}
+EMSCRIPTEN_KEEPALIVE void zl_input_resize() {
+    if (auto* s = sink()) s->onResize();
+}
+EMSCRIPTEN_KEEPALIVE void zl_input_gesture() {
+    if (auto* s = sink()) s->onGesture();
+}
+}
+
+namespace zl {
+
+WebWindow::WebWindow() { current = this; }
+WebWindow::~WebWindow() {
+    if (current == this) current = nullptr;
+}
+
+double WebWindow::innerWidth() { return zl_window_width(); }
+double WebWindow::innerHeight() { return zl_window_height(); }
+double WebWindow::devicePixelRatio() { return zl_window_dpr(); }
+
+std::string WebWindow::query() {
+    int length = 0;
+    char* text = zl_window_query(&length);
+    if (!text) return {};
+    std::string out(text, static_cast<size_t>(length));
+    std::free(text);
+    return out;
+}
+
+void WebWindow::capturePointer(int pointerId) { zl_window_capture(pointerId); }
+
+void WebWindow::listen(WindowEvents& sinkEvents) {
+    bool first = events == nullptr;
+    events = &sinkEvents;
+    if (first) zl_window_listen();
+}
+
+}  // namespace zl

@@ -1,0 +1,26 @@
+// WebWindow: the Window port over the browser window (see web/input.js): size, pixel ratio,
+// the address's query, pointer capture on <canvas id="game">, and the
+// pointer, key, focus, visibility, page-hide, resize and first-gesture events.
+// Not implemented: gestures other than pointers (touches arrive as pointers).
+#pragma once
+
+#include "platform/window.h"
+
+namespace zl {
+
+class WebWindow final : public Window {
+public:
+    WebWindow();
+    ~WebWindow() override;
+
+    double innerWidth() override;
+    double innerHeight() override;
+    double devicePixelRatio() override;
+    std::string query() override;
+    void capturePointer(int pointerId) override;
+    void listen(WindowEvents& events) override;
+
+    WindowEvents* events = nullptr;
+};
+
+}  // namespace zl

@@ -1,0 +1,64 @@
+// The Window port's JavaScript half (an Emscripten --js-library), called from web/input.cpp.
+// Implements: window size and pixel ratio, the query text, pointer capture on <canvas id="game">,
+// and the listeners that forward events to the game: pointers on
+// the drawing surface; keys, focus loss, resize and page hide on the window; visibility on the
+// document; and window-wide capture-phase gestures that let audio start.
+
+mergeInto(LibraryManager.library, {
+  zl_window_width: function () {
+    return window.innerWidth;
+  },
+
+  zl_window_height: function () {
+    return window.innerHeight;
+  },
+
+  zl_window_dpr: function () {
+    return window.devicePixelRatio || 0;
+  },
+
+  zl_window_query__deps: ['$zlText'],
+  zl_window_query: function (lengthPtr) {
+    var given = zlText.give(location.search || '');
+    HEAP32[lengthPtr >> 2] = given[1];
+    return given[0];
+  },
+
+  zl_window_capture: function (pointerId) {
+    try {
+      document.getElementById('game').setPointerCapture(pointerId);
+    } catch (e) {
+      // a pointer that is already gone cannot be captured; steering works without it
+    }
+  },
+
+  zl_window_listen__deps: ['$zlText'],
+  zl_window_listen: function () {
+    var surface = document.getElementById('game');
+    var phases = { pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3 };
+    if (surface) {
+      Object.keys(phases).forEach(function (type) {
+        surface.addEventListener(type, function (ev) {
+          _zl_input_pointer(phases[type], ev.pointerId, ev.clientX);
+        });
+      });
+    }
+    var key = function (down) {
+      return function (ev) {
+        var given = zlText.give(ev.key || '');
+        if (_zl_input_key(down, given[0], given[1])) ev.preventDefault();
+      };
+    };
+    window.addEventListener('keydown', key(1));
+    window.addEventListener('keyup', key(0));
+    window.addEventListener('blur', function () { _zl_input_blur(); });
+    window.addEventListener('resize', function () { _zl_input_resize(); });
+    window.addEventListener('pagehide', function () { _zl_input_pagehide(); });
+    document.addEventListener('visibilitychange', function () {
+      _zl_input_visibility(document.visibilityState === 'hidden' ? 1 : 0);
+    });
+    ['pointerdown', 'keydown', 'touchend'].forEach(function (type) {
+      window.addEventListener(type, function () { _zl_input_gesture(); }, { capture: true, passive: true });
+    });
+  },
+});

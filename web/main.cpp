@@ -1,0 +1,139 @@
+// The web game's entry point: makes the browser ports, boots the game, and answers the debug
+// handle `zl` (web/game.js), which reads the live state as JSON through zl_debug.
+// This is the only file that knows both the game and the browser ports.
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/engine_sound.h"
+#include "game/game.h"
+#include "race/bot.h"
+#include "race/snapshot_json.h"
+#include "web/audio.h"
+#include "web/canvas.h"
+#include "web/clock.h"
+#include "web/dom.h"
+#include "web/input.h"
+#include "web/store.h"
+
+extern "C" void zl_publish_debug();  // web/game.js
+
+namespace {
+
+using nlohmann::ordered_json;
+
+struct App {
+    zl::WebCanvas screen;
+    zl::WebDom dom;
+    zl::WebClock clock;
+    zl::WebWindow window;
+    zl::WebStore store;
+    std::minstd_rand generator{static_cast<unsigned>(clock.nowMs())};
+    std::function<double()> random = [this] { return std::uniform_real_distribution<double>(0, 1)(generator); };
+    zl::AudioEngine engine{zl::AudioEnv{[] { return zl::WebAudioOut::open(); },
+                                        [this] { return clock.monotonicMs(); }, random}};
+    zl::EngineSound sound{engine};
+    zl::Game game{zl::GameEnv{screen, dom, clock, window, store, sound, random, [] { zl_publish_debug(); }}};
+};
+
+std::unique_ptr<App> app;
+
+ordered_json defJson(const zl::TrackDef& d) {
+    return {{"index", d.index}, {"region", d.region},     {"name", d.name},   {"laps", d.laps},
+            {"seed", d.seed},   {"curviness", d.curviness}, {"hills", d.hills}, {"rocks", d.rocks},
+            {"rivalPace", d.rivalPace}};
+}
+
+ordered_json raceJson(const zl::Race& race) {
+    ordered_json out = zl::snapshotToJson(race.snapshot());
+    out["def"] = defJson(race.def);
+    out["length"] = race.length;
+    out["laps"] = race.laps;
+    out["lap"] = race.lap();
+    out["place"] = race.place();
+    out["segments"] = race.segs.size();
+    return out;
+}
+
+ordered_json debugAnswer(std::string_view cmd, double arg) {
+    zl::Game& game = app->game;
+    zl::RaceController& c = game.controller();
+    if (cmd == "race") return c.race ? raceJson(*c.race) : ordered_json();
+    if (cmd == "def") return c.def ? defJson(*c.def) : ordered_json();
+    if (cmd == "save") return zl::saveToJson(game.save());
+    if (cmd == "ui")
+        return {{"saved", game.screens().saved},
+                {"open", game.screens().isOpen()},
+                {"hud", game.screens().hud().visible()},
+                {"regionView", game.screens().regionView}};
+    if (cmd == "view") {
+        auto& r = game.renderer();
+        return {{"drawDist", r.drawDist}, {"skyX", r.skyX}, {"time", r.time}, {"shake", r.shake},
+                {"skyLook", r.skyLook ? ordered_json(r.skyLook->id) : ordered_json()}};
+    }
+    if (cmd == "art") {
+        auto& s = game.sprites();
+        auto size = [](const zl::Image& i) { return i ? ordered_json{i->width(), i->height()} : ordered_json(); };
+        return {{"player", size(s.player[1])}, {"rock", size(s.rock)}, {"crystal", size(s.crystal)},
+                {"ring", size(s.ring)},         {"pillar", size(s.pillar)},
+                {"icons", {{"ship", game.icons().ship}, {"trophy", game.icons().trophy}}}};
+    }
+    if (cmd == "start") {
+        c.startRace(zl::trackDef(static_cast<int>(arg)));
+        return true;
+    }
+    if (cmd == "startDaily") {
+        c.startRace(zl::dailyTrackDef(zl::utcDayKey(app->clock.nowMs())));
+        return true;
+    }
+    if (cmd == "trackDef") return defJson(zl::trackDef(static_cast<int>(arg)));
+    if (cmd == "paused") return c.paused;
+    if (cmd == "ended") return c.ended;
+    if (cmd == "autopilot") return game.autopilot;
+    if (cmd == "setAutopilot") return game.autopilot = arg != 0;
+    if (cmd == "quality") return game.quality;
+    if (cmd == "dpr") return game.dpr;
+    if (cmd == "steerInput") return c.steerInput();
+    if (cmd == "storeRun") {
+        c.storeRun();
+        return true;
+    }
+    if (cmd == "readRun") {
+        auto run = c.readRun();
+        return run ? zl::snapshotToJson(*run) : ordered_json();
+    }
+    if (cmd == "botInput") {
+        if (!c.race) return ordered_json();
+        zl::RaceInput in = zl::botInput(*c.race, arg > 0 ? arg : 0.8);
+        return {{"steer", in.steer}, {"boost", in.boost}};
+    }
+    if (cmd == "Race") return raceJson(zl::Race(zl::trackDef(static_cast<int>(arg))));
+    if (cmd == "ordinal") return zl::ordinal(static_cast<long long>(arg));
+    return ordered_json();
+}
+
+}  // namespace
+
+extern "C" {
+// One question of the debug handle; the answer is JSON text, valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* zl_debug(char* cmd, int cmdLength, double arg) {
+    static std::string answer;
+    std::string name(cmd, static_cast<size_t>(cmdLength));
+    std::free(cmd);
+    answer = app ? debugAnswer(name, arg).dump(-1, ' ', false, ordered_json::error_handler_t::replace) : "null";
+    return answer.c_str();
+}
+}
+
+int main() {
+    zl::setPlaybackAudioSession();
+    app = std::make_unique<App>();
+    app->clock.setInterval(zl::musicTickMs, [] { app->engine.tick(); });
+    app->game.boot();
+    return 0;  // the game lives on in its timers and display frames
+}
