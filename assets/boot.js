@@ -20,4 +20,13 @@ if (offlineCacheApplies()) {
   else window.addEventListener('load', registerOfflineCache, { once: true });
 }
 
-createZephlark().catch((error) => console.error('zephlark could not start:', error));
+// A crash of the game (an abort, or a trap while booting) must be seen, not swallowed by
+// the module's own promise: it is reported as an error on the console.
+const report = (what) => console.error('zephlark stopped:', what);
+createZephlark({
+  onAbort: report,
+  quit: (status, error) => {
+    report(error);
+    throw error;
+  },
+}).catch(report);
