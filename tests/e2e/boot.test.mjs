@@ -1,5 +1,6 @@
 // The page boots cleanly under its content security policy, with everything it links.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { gameTest } from './harness.mjs';
 
 gameTest('the page boots with no console error and no policy violation', async ({ page, open }) => {
@@ -37,9 +38,22 @@ gameTest('the manifest and the artwork it and the page name are served', async (
   }
 });
 
+// The desktop host takes its policy from csp.json: its digests must be those of the served scripts.
+gameTest('csp.json names every script the page loads, with its digest', async ({ page, url }) => {
+  const csp = await (await page.request.get(url('csp.json'))).json();
+  const html = await (await page.request.get(url())).text();
+  for (const [file, digest] of Object.entries(csp.scriptHashes)) {
+    const body = await (await page.request.get(url(file))).body();
+    assert.equal('sha256-' + createHash('sha256').update(body).digest('base64'), digest, file);
+    assert.ok(html.includes(`'${digest}'`), file);
+  }
+  const boot = /<script type="module" src="\.\/(assets\/boot-[0-9a-f]{8}\.js)">/.exec(html);
+  assert.ok(boot && csp.scriptHashes['/' + boot[1]], 'the boot module is listed');
+});
+
 // The harness itself: an inline script must be refused by the policy and reported.
-gameTest('a script the policy does not allow is refused and reported', async ({ page, open, problems }) => {
-  await open();
+gameTest('a script the policy does not allow is refused and reported', async ({ page, url, problems }) => {
+  await page.goto(url());
   const ran = await page.evaluate(() => {
     const script = document.createElement('script');
     script.textContent = 'window.__inlineRan = true';

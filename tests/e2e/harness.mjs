@@ -92,6 +92,7 @@ async function openSession(viewport) {
     context,
     problems,
     url: (suffix = '') => server.url + '/' + suffix.replace(/^\//, ''),
+    stopServer: () => server.stop(),  // for offline tests; later tests of the file have no server
     // Loads the page and waits until the game has shown its first screen.
     async open(suffix = '') {
       await page.goto(session.url(suffix));
@@ -105,7 +106,7 @@ async function openSession(viewport) {
   return session;
 }
 
-// A browser test: `body` gets { page, context, problems, url, open, shot }. It fails when the
+// A browser test: `body` gets { page, context, problems, url, open, shot, stopServer }. It fails when the
 // body throws or when the page reported any problem (unless allowProblems is set).
 export function gameTest(name, body, { width = 560, height = 900, dpr = 1, allowProblems = false, timeout = 60000 } = {}) {
   test(name, { timeout }, async () => {
