@@ -1,0 +1,216 @@
+// The game's boot, surface fit, adaptive quality and frame loop, over fakes of every port.
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/recording_canvas.h"
+#include "tests/support/recording_dom.h"
+#include "tests/support/recording_sound.h"
+
+namespace zl::test {
+namespace {
+
+TEST(SurfaceScale, PerDisplayRatioAndQuality) {
+    struct Case {
+        double ratio;
+        std::array<double, 4> byQuality;
+    };
+    for (auto c : {Case{2, {2, 1.5, 1, 1}}, Case{3, {2, 1.5, 1, 1}}, Case{1, {1, 1, 1, 1}},
+                   Case{0.8, {1, 0.8, 0.8, 0.8}}, Case{0, {1, 1, 1, 1}}})
+        for (int q = 0; q < 4; ++q) EXPECT_DOUBLE_EQ(surfaceScale(c.ratio, q), c.byQuality[q]) << c.ratio << " q" << q;
+}
+
+TEST(FrameRateWatch, SlowWindowsOnlyAndStallsIgnored) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, double>> frames;  // (count, seconds each)
+        int slowWindows;
+    };
+    const Case cases[] = {
+        {"60 fps", {{250, 1.0 / 60}}, 0},
+        {"30 fps", {{61, 1.0 / 30}}, 1},
+        {"one stall among fast frames", {{100, 1.0 / 60}, {1, 0.3}, {100, 1.0 / 60}}, 0},
+        {"39 fps", {{80, 1.0 / 39}}, 1},
+    };
+    for (auto& c : cases) {
+        FrameRateWatch watch;
+        int slow = 0;
+        for (auto [count, seconds] : c.frames)
+            for (int i = 0; i < count; ++i) slow += watch.tooSlow(seconds);
+        EXPECT_EQ(slow, c.slowWindows) << c.name;
+    }
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    RecordingCanvas screen;
+    RecordingDom dom;
+    ManualClock clock;
+    FakeWindow window;
+    MemoryStore store;
+    RecordingSound sound;
+    int published = 0;
+    Game game{GameEnv{screen, dom, clock, window, store, sound, [] { return 0.5; }, [this] { ++published; }}};
+
+    // One display frame `ms` after the last; the canvas keeps only this frame's calls.
+    void frame(double ms) {
+        screen.clear();
+        clock.frame(ms);
+    }
+    Race& startRacing(int track) {
+        game.controller().play(track);
+        Race& race = *game.controller().race;
+        race.update(3.1, {});  // past the countdown
+        race.events.clear();
+        return race;
+    }
+};
+
+TEST_F(GameTest, BootShowsTheMenuAndFadesTheSplash) {
+    window.ratio = 2;
+    game.boot();
+    EXPECT_EQ(screen.width(), 1120);
+    EXPECT_EQ(screen.height(), 1800);
+    EXPECT_EQ(game.renderer().drawDist, 150);
+    EXPECT_NE(dom.textOf("ui").find("Race Sunrise Loop"), std::string::npos);
+    EXPECT_TRUE(dom.isHidden("hud"));
+    EXPECT_TRUE(clock.framePending());
+    EXPECT_FALSE(game.debug);
+    EXPECT_EQ(published, 0);
+    clock.advance(1299);
+    EXPECT_FALSE(dom.hasClass("splash", "out"));
+    clock.advance(1);
+    EXPECT_TRUE(dom.hasClass("splash", "out"));
+    clock.advance(500);
+    EXPECT_FALSE(dom.exists("splash"));
+}
+
+TEST_F(GameTest, DebugFromTheAddressOrTheStore) {
+    struct Case {
+        const char* query;
+        std::optional<const char*> stored;
+        bool failReads, debug;
+    };
+    for (auto c : {Case{"?debug", std::nullopt, false, true}, Case{"", "1", false, true}, Case{"", "0", false, false},
+                   Case{"", "1", true, false}}) {
+        RecordingCanvas canvas;
+        RecordingDom page;
+        ManualClock timers;
+        MemoryStore items;
+        FakeWindow win;
+        win.search = c.query;
+        if (c.stored) items.items["zephlark.debug"] = *c.stored;
+        items.failReads = c.failReads;
+        int shown = 0;
+        Game g{GameEnv{canvas, page, timers, win, items, sound, [] { return 0.5; }, [&] { ++shown; }}};
+        g.boot();
+        EXPECT_EQ(g.debug, c.debug) << c.query << c.stored.value_or("-");
+        EXPECT_EQ(shown, c.debug ? 1 : 0);
+        if (c.debug) {
+            timers.advance(50);  // the splash goes at once
+            EXPECT_FALSE(page.exists("splash"));
+        }
+    }
+}
+
+TEST_F(GameTest, DemoRunsDimmedAndStartsAfreshAfterItsFinish) {
+    game.boot();
+    frame(16);
+    ASSERT_TRUE(game.demoRace());
+    EXPECT_EQ(game.demoRace()->def.index, 4);
+    EXPECT_EQ(game.demoRace()->state, RaceState::race);  // no countdown for the demo
+    auto fills = screen.named("fillRect");
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.back().args, (std::vector<double>{0, 0, 560, 900}));
+    EXPECT_EQ(screen.named("setFillStyle").back().text, demoDim);
+
+    const_cast<Race*>(game.demoRace())->p.z = game.demoRace()->finishZ() - 1;
+    frame(16);
+    EXPECT_FALSE(game.demoRace());
+    frame(16);
+    ASSERT_TRUE(game.demoRace());
+    EXPECT_LT(game.demoRace()->p.z, 1000);
+    EXPECT_TRUE(sound.played.empty());  // the demo is silent
+}
+
+TEST_F(GameTest, FramesAreCappedAndCutIntoSixtiethSteps) {
+    game.boot();
+    Race& race = startRacing(0);
+    frame(500);
+    EXPECT_NEAR(race.t, 0.15, 1e-9);
+    EXPECT_EQ(dom.textOf("hud-time"), "0:00.15");
+    frame(20);
+    EXPECT_NEAR(race.t, 0.15 + 1.0 / 60 + (0.02 - 1.0 / 60), 1e-9);
+    auto transforms = screen.named("setTransform");
+    ASSERT_FALSE(transforms.empty());
+    EXPECT_EQ(transforms.front().args, (std::vector<double>{1, 0, 0, 1, 0, 0}));
+}
+
+TEST_F(GameTest, CountdownBeepsThenGo) {
+    game.boot();
+    game.controller().play(0);
+    for (int i = 0; i < 250; ++i) frame(16);
+    EXPECT_EQ(sound.count("count"), 3);
+    EXPECT_EQ(sound.count("go"), 1);
+
+    // A run resumed with 1.7 s of countdown left beeps at 2 and 1.
+    RaceSnapshotData snap = game.controller().race->snapshot();
+    snap.state = RaceState::count;
+    snap.count = 1.7;
+    sound.played.clear();
+    game.controller().startRace(trackDef(0), &snap);
+    for (int i = 0; i < 150; ++i) frame(16);
+    EXPECT_EQ(sound.count("count"), 2);
+}
+
+TEST_F(GameTest, SlowRacingLowersQualityStepByStepAndNeverBack) {
+    window.ratio = 2;
+    game.boot();
+    startRacing(0);
+    std::vector<int> levels;
+    for (int i = 0; i < 62 * 4; ++i) {  // four windows of 2 s and a frame's slack each
+        frame(1000.0 / 30);
+        if (i % 62 == 61) levels.push_back(game.quality);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 3}));
+    EXPECT_EQ(game.renderer().drawDist, 75);
+    EXPECT_EQ(screen.width(), 560);
+    game.controller().menu();
+    for (int i = 0; i < 30; ++i) frame(1000.0 / 30);
+    EXPECT_EQ(game.quality, 3);
+}
+
+TEST_F(GameTest, PausedRaceIsDrawnFrozenAndUncounted) {
+    game.boot();
+    Race& race = startRacing(0);
+    game.controller().pause();
+    double t = race.t;
+    for (int i = 0; i < 200; ++i) frame(50);
+    EXPECT_EQ(race.t, t);
+    EXPECT_EQ(game.quality, 0);
+    EXPECT_FALSE(screen.named("drawImage").empty());  // still drawn
+}
+
+TEST_F(GameTest, HidingTheWindowPausesAndStores) {
+    game.boot();
+    startRacing(0);
+    game.onVisibility(true);
+    EXPECT_TRUE(game.controller().paused);
+    EXPECT_TRUE(store.items.contains(std::string(runKey)));
+    game.onVisibility(false);
+    EXPECT_TRUE(game.controller().paused);  // only Resume resumes
+}
+
+TEST_F(GameTest, AutosaveEveryFiveSeconds) {
+    game.boot();
+    startRacing(0);
+    for (int i = 0; i < 5 * 20; ++i) frame(50);
+    EXPECT_FALSE(store.items.contains(std::string(runKey)));
+    frame(50);
+    EXPECT_TRUE(store.items.contains(std::string(runKey)));
+}
+
+}  // namespace
+}  // namespace zl::test
