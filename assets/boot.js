@@ -26,7 +26,8 @@ const report = (what) => console.error('zephlark stopped:', what);
 createZephlark({
   onAbort: report,
   quit: (status, error) => {
-    report(error);
+    // main() returning passes here too, as an ExitStatus: the game lives on in its callbacks.
+    if (!(error && error.name === 'ExitStatus' && status === 0)) report(error);
     throw error;
   },
 }).catch(report);
