@@ -1,0 +1,32 @@
+// The page bridge's host side: parse, check against the allow-list, dispatch.
+#include "host/bridge.h"
+
+#include "host/permissions.h"
+
+namespace zl::host {
+
+void CommandRouter::add(std::string command, CommandHandler handler) {
+    handlers_[std::move(command)] = std::move(handler);
+}
+
+void CommandRouter::dispatch(std::string_view message, Reply reply) const {
+    json call = json::parse(message, nullptr, false);
+    if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
+        reply(CallResult::failure("malformed host call"));
+        return;
+    }
+    std::string command = call["cmd"].get<std::string>();
+    if (!isAllowed(command)) {
+        reply(CallResult::failure("command " + command + " not allowed"));
+        return;
+    }
+    auto handler = handlers_.find(command);
+    if (handler == handlers_.end()) {
+        reply(CallResult::failure("command " + command + " not available on this host"));
+        return;
+    }
+    json args = call.contains("args") && call["args"].is_object() ? call["args"] : json::object();
+    handler->second(args, std::move(reply));
+}
+
+}  // namespace zl::host

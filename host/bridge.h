@@ -1,0 +1,41 @@
+// The page bridge's host side: a message from the page names a command and carries an argument
+// record; the router checks the command against the window's allow-list and hands it to its
+// handler, which answers once, now or later, with a JSON value or an error message.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace zl::host {
+
+using json = nlohmann::ordered_json;
+
+struct CallResult {
+    bool ok = false;
+    std::string value;  // JSON text of the result when ok
+    std::string error;  // message for the page's rejected promise otherwise
+
+    static CallResult success(const json& result) { return {true, result.dump(), {}}; }
+    static CallResult failure(std::string message) { return {false, {}, std::move(message)}; }
+};
+
+using Reply = std::function<void(CallResult)>;
+using CommandHandler = std::function<void(const json& args, Reply reply)>;
+
+class CommandRouter {
+public:
+    void add(std::string command, CommandHandler handler);
+
+    // message: the JSON text {"cmd": "<namespace>.<command>", "args": {...}} the page sent.
+    // Refused (with an error, never a handler call) unless the allow-list lists the command.
+    void dispatch(std::string_view message, Reply reply) const;
+
+private:
+    std::map<std::string, CommandHandler, std::less<>> handlers_;
+};
+
+}  // namespace zl::host

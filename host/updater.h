@@ -1,0 +1,64 @@
+// The self-updater: asks the update endpoint for a newer release, downloads its installer,
+// verifies the installer's signature and only then hands it to the platform to run.
+// The network and the launch are the backend's (injected), so the rules stay here.
+// Every failure answers with an error and changes nothing.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/bridge.h"
+#include "host/minisign.h"
+#include "host/release.h"
+
+namespace zl::host {
+
+struct HttpAnswer {
+    int status = 0;     // 0 when no answer came
+    std::string body;
+    std::string error;  // why no answer came
+};
+
+// GET the address, bypassing caches; answers once, on the host's main thread.
+using HttpGet = std::function<void(const std::string& url, std::function<void(HttpAnswer)>)>;
+// Runs a verified installer in passive mode and ends the program (status 0) on success;
+// returns the reason when the installer could not be started.
+using LaunchInstaller = std::function<std::string(const std::string& installer)>;
+
+struct UpdaterSettings {
+    std::string endpoint;        // the release manifest's address
+    std::string publicKey;       // base64 of the two-line public-key file
+    std::string target;          // "linux-x86_64", "windows-x86_64"
+    std::string runningVersion;  // "0.2.4"
+};
+
+class Updater {
+public:
+    Updater(UpdaterSettings settings, HttpGet get, LaunchInstaller launch);
+
+    // null when no newer version is offered, else {version, currentVersion, date, body, rawJson}.
+    void check(Reply reply);
+    // Fetches and verifies the installer of the release the last check offered.
+    void download(Reply reply);
+    // Runs the verified installer; on success the program ends.
+    void install(Reply reply);
+    void downloadAndInstall(Reply reply);
+    // Forgets the offered release and any downloaded installer.
+    void close(Reply reply);
+
+private:
+    void fetchInstaller(std::function<void(std::string error)> done);
+
+    UpdaterSettings settings_;
+    HttpGet get_;
+    LaunchInstaller launch_;
+    std::optional<Release> offered_;
+    std::optional<std::string> verified_;  // an installer whose signature checked out
+    bool busy_ = false;
+};
+
+// Registers the updater's commands ("updater.check", ...) with the router.
+void addUpdaterCommands(CommandRouter& router, Updater& updater);
+
+}  // namespace zl::host
