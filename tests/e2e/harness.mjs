@@ -110,6 +110,7 @@ async function openSession(viewport) {
 // body throws or when the page reported any problem (unless allowProblems is set).
 export function gameTest(name, body, { width = 560, height = 900, dpr = 1, allowProblems = false, timeout = 60000 } = {}) {
   test(name, { timeout }, async () => {
+    fs.rmSync(path.join(artifacts, fileName(`failed-${name}`) + '.png'), { force: true });  // from an older run
     const session = await openSession({ width, height, dpr });
     try {
       await body(session);
