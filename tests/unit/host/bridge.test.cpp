@@ -1,0 +1,115 @@
+// The page bridge's host side: the window's allow-list, the URL opener's schemes, and the
+// router that applies them before any handler runs.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "host/bridge.h"
+#include "host/commands.h"
+#include "host/permissions.h"
+
+namespace zl::host {
+namespace {
+
+TEST(AllowList, GrantsReadsEventsOpenerAndUpdaterButNoWindowChangesOrFiles) {
+    for (const char* allowed :
+         {"app.version", "app.identifier", "event.listen", "event.emit_to", "window.inner_size",
+          "window.is_fullscreen", "window.internal_toggle_maximize", "webview.webview_size",
+          "opener.open_url", "opener.reveal_item_in_dir", "updater.check",
+          "updater.download_and_install"})
+        EXPECT_TRUE(isAllowed(allowed)) << allowed;
+    for (const char* refused :
+         {"window.set_size", "window.set_position", "window.set_title", "window.set_fullscreen",
+          "window.set_min_size", "window.create", "window.close", "webview.create_webview_window",
+          "fs.read_file", "fs.write_file", "shell.execute", "APP.VERSION", "app.version ", "", "app"})
+        EXPECT_FALSE(isAllowed(refused)) << refused;
+}
+
+TEST(AllowList, OpenerTakesOnlyMailTelephoneAndWebAddresses) {
+    for (const char* address : {"https://quolma.com/games", "http://quolma.com", "HTTPS://QUOLMA.COM",
+                                "mailto:hello@quolma.com", "tel:+441234567"})
+        EXPECT_TRUE(isOpenableAddress(address)) << address;
+    for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,x",
+                                "zephlark://zephlark.localhost/", "https:quolma.com", "mailto:",
+                                "/relative", "", " https://quolma.com"})
+        EXPECT_FALSE(isOpenableAddress(address)) << address;
+}
+
+struct Answer {
+    std::optional<CallResult> result;
+    Reply reply() {
+        return [this](CallResult r) { result = std::move(r); };
+    }
+};
+
+TEST(Router, RefusesUnlistedAndMalformedCallsBeforeAnyHandlerRuns) {
+    CommandRouter router;
+    int handled = 0;
+    json seenArgs;
+    router.add("app.version", [&](const json& args, Reply reply) {
+        ++handled;
+        seenArgs = args;
+        reply(CallResult::success("0.2.4"));
+    });
+    router.add("window.set_size", [&](const json&, Reply reply) {  // even a registered handler
+        ++handled;
+        reply(CallResult::success(nullptr));
+    });
+
+    struct Case {
+        const char* message;
+        const char* error;  // nullptr: answered
+    };
+    const Case cases[] = {
+        {R"({"cmd":"app.version","args":{"a":1}})", nullptr},
+        {R"({"cmd":"window.set_size","args":{"width":1}})", "command window.set_size not allowed"},
+        {R"({"cmd":"fs.read_file"})", "command fs.read_file not allowed"},
+        {R"({"cmd":"app.identifier"})", "command app.identifier not available on this host"},
+        {R"({"cmd":7})", "malformed host call"},
+        {R"(["app.version"])", "malformed host call"},
+        {"{not json", "malformed host call"},
+    };
+    for (const Case& c : cases) {
+        Answer answer;
+        router.dispatch(c.message, answer.reply());
+        ASSERT_TRUE(answer.result) << c.message;
+        if (c.error) {
+            EXPECT_FALSE(answer.result->ok) << c.message;
+            EXPECT_EQ(answer.result->error, c.error);
+        } else {
+            EXPECT_TRUE(answer.result->ok) << c.message;
+            EXPECT_EQ(answer.result->value, "\"0.2.4\"");
+        }
+    }
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(seenArgs, (json{{"a", 1}}));
+}
+
+TEST(Router, OpenerHandsOverOnlyAllowedAddressesAndReportsRefusals) {
+    CommandRouter router;
+    std::vector<std::string> handedOver;
+    std::string systemRefusal;
+    addHostCommands(router, {[] { return WindowState{}; },
+                             [&](const std::string& address) {
+                                 handedOver.push_back(address);
+                                 return systemRefusal;
+                             },
+                             "2.50.6"});
+    auto open = [&](const std::string& args) {
+        Answer answer;
+        router.dispatch(R"({"cmd":"opener.open_url","args":)" + args + "}", answer.reply());
+        return *answer.result;
+    };
+    EXPECT_TRUE(open(R"({"url":"https://quolma.com"})").ok);
+    EXPECT_FALSE(open(R"({"url":"file:///etc/passwd"})").ok);
+    EXPECT_FALSE(open(R"({"url":42})").ok);
+    EXPECT_FALSE(open(R"({})").ok);
+    systemRefusal = "no handler for tel:";
+    CallResult refused = open(R"({"url":"tel:+441234567"})");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "no handler for tel:");
+    EXPECT_EQ(handedOver, (std::vector<std::string>{"https://quolma.com", "tel:+441234567"}));
+}
+
+}  // namespace
+}  // namespace zl::host

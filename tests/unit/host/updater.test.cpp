@@ -1,0 +1,129 @@
+// The self-updater's rules: version comparison, the release manifest, and that an installer
+// runs only after its signature checked out.
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <map>
+
+#include "host/updater.h"
+#include "host/version.h"
+
+namespace zl::host {
+namespace {
+
+TEST(Version, ComparesTheFirstThreeNumericParts) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"0.2.10", "0.2.9", true}, {"1.0", "1.0.0", false},   {"0.2.4.1", "0.2.4", false},
+        {"0.3", "0.2.4", true},    {"0.2.4", "0.2.4", false}, {"0.2.3", "0.2.4", false},
+        {"1", "0.9.9", true},      {"0.2.x", "0.2.0", false}, {"", "0.0.1", false},
+        {"0.2.5-beta", "0.2.4", false},  // a non-numeric part counts as 0
+    };
+    for (const Case& c : cases) EXPECT_EQ(newerVersion(c.a, c.b), c.newer) << c.a << " over " << c.b;
+}
+
+TEST(ReleaseManifest, OffersOnlyANewerUsableRelease) {
+    auto check = [](const std::string& manifest) { return checkRelease(manifest, "linux-x86_64", "0.2.4"); };
+
+    ReleaseCheck top = check(R"({"version":"0.2.5","notes":"n","pub_date":"d","url":"u","signature":"s"})");
+    ASSERT_TRUE(top.update) << top.error;
+    EXPECT_EQ(top.update->url, "u");
+    EXPECT_EQ(top.update->notes, "n");
+
+    ReleaseCheck perTarget = check(R"({"version":"0.2.5","platforms":{
+        "windows-x86_64":{"url":"w","signature":"ws"},"linux-x86_64":{"url":"l","signature":"ls"}}})");
+    ASSERT_TRUE(perTarget.update) << perTarget.error;
+    EXPECT_EQ(perTarget.update->url, "l");
+    EXPECT_EQ(perTarget.update->signature, "ls");
+
+    ReleaseCheck current = check(R"({"version":"0.2.4","url":"u","signature":"s"})");
+    EXPECT_FALSE(current.update);
+    EXPECT_TRUE(current.error.empty());
+
+    for (const char* unusable :
+         {"", "null", "[]", "<html>", R"({"url":"u","signature":"s"})", R"({"version":5})",
+          R"({"version":"0.2.5","url":"u"})", R"({"version":"0.2.5","signature":"s"})",
+          R"({"version":"0.2.5","platforms":{"windows-x86_64":{"url":"w","signature":"s"}}})",
+          R"({"version":"0.2.5","platforms":"linux"})"}) {
+        ReleaseCheck result = check(unusable);
+        EXPECT_FALSE(result.update) << unusable;
+        EXPECT_FALSE(result.error.empty()) << unusable;
+    }
+}
+
+// A fake network and launcher around a real signature made with minisign.
+const char* publicKeyFile =
+    "untrusted comment: minisign public key EDE9B851F2C2AE15\n"
+    "RWQVrsLyUbjp7XOm7hcSX2aHbxW+Tzz3Dx3kVkUuE6HOBmMnWiQq6lPJ\n";
+const char* signatureFile =
+    "untrusted comment: signature from minisign secret key\n"
+    "RUQVrsLyUbjp7WJ0/efGuxOyEPvH7QpTpM26GJ9Mfn37YrntFPkswZlDvQ7kB7HknRlTrp6RxfCMUn32nkTDlEhLu8i9QU8HPA0=\n"
+    "trusted comment: zephlark 0.2.5\n"
+    "PpiJzZLWd6ZaPrS0b2T71ZE2UtH3Wm/OQP5Jl8mVG7BItsO6u+lsaXy02k92rlU8mGvnQ//w9AznhmOvKhyYBA==\n";
+
+std::string base64(const std::string& text) {
+    std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
+                      text.size(), sodium_base64_VARIANT_ORIGINAL);
+    out.pop_back();
+    return out;
+}
+
+struct FakeWorld {
+    std::map<std::string, HttpAnswer> answers;
+    std::vector<std::string> launched;
+    Updater updater{{"https://games.test/updates/zephlark/windows.json", base64(publicKeyFile),
+                     "linux-x86_64", "0.2.4"},
+                    [this](const std::string& url, std::function<void(HttpAnswer)> done) {
+                        auto it = answers.find(url);
+                        done(it == answers.end() ? HttpAnswer{0, {}, "offline"} : it->second);
+                    },
+                    [this](const std::string& installer) {
+                        launched.push_back(installer);
+                        return std::string("launcher stub");
+                    }};
+
+    void offer(const std::string& installer) {
+        answers["https://games.test/updates/zephlark/windows.json"] = {
+            200,
+            json{{"version", "0.2.5"}, {"url", "https://games.test/setup"}, {"signature", base64(signatureFile)}}.dump(),
+            {}};
+        answers["https://games.test/setup"] = {200, installer, {}};
+    }
+    CallResult call(void (Updater::*operation)(Reply)) {
+        CallResult result;
+        (updater.*operation)([&](CallResult r) { result = std::move(r); });
+        return result;
+    }
+};
+
+TEST(Updater, RunsOnlyAVerifiedInstallerOfTheOfferedRelease) {
+    FakeWorld world;
+    EXPECT_EQ(world.call(&Updater::downloadAndInstall).error, "no update has been offered");
+    EXPECT_EQ(world.call(&Updater::install).error, "no verified installer has been downloaded");
+
+    world.offer("installer bytes v0.2.6\n");  // not the bytes that were signed
+    CallResult check = world.call(&Updater::check);
+    ASSERT_TRUE(check.ok) << check.error;
+    EXPECT_EQ(json::parse(check.value)["version"], "0.2.5");
+    EXPECT_EQ(world.call(&Updater::downloadAndInstall).error, "the installer's signature does not match");
+    EXPECT_EQ(world.call(&Updater::install).error, "no verified installer has been downloaded");
+    EXPECT_TRUE(world.launched.empty());
+
+    world.offer("installer bytes v0.2.5\n");
+    world.call(&Updater::check);
+    world.call(&Updater::downloadAndInstall);
+    EXPECT_EQ(world.launched, std::vector<std::string>{"installer bytes v0.2.5\n"});
+
+    world.answers.clear();
+    CallResult offline = world.call(&Updater::check);
+    EXPECT_FALSE(offline.ok);
+    EXPECT_EQ(offline.error, "the update endpoint is unreachable: offline");
+}
+
+}  // namespace
+}  // namespace zl::host
