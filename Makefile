@@ -3,7 +3,7 @@ NATIVE := build/native
 WASM   := build/wasm
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all setup native web test run bench sim unit
+.PHONY: all setup native web host test run bench sim unit
 
 all: native web
 
@@ -18,7 +18,13 @@ web: setup
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web
 
-test: native web
+# The desktop program, with the web game compiled in: build/native/host/zephlark
+host: web
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native --target zephlark
+
+# The web game first: the desktop host (in the native build) embeds it.
+test: web native
 	@ctest --preset native
 
 # Unit tests only: a quick loop while working on logic.
@@ -32,7 +38,9 @@ bench: native
 sim: native
 	@$(NATIVE)/tools/zephlark-sim race 0
 
-# Serves the web game on this machine and prints its address (PORT=0 picks a free port).
+# Opens the game in its own window when there is a display; otherwise serves the web game on
+# this machine and prints its address (PORT=0 picks a free port).
 PORT ?= 8080
-run: native web
-	@$(NATIVE)/server/zephlark-server --root build/web --host 127.0.0.1 --port $(PORT)
+run: web native
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(NATIVE)/host/zephlark; \
+	else $(NATIVE)/server/zephlark-server --root build/web --host 127.0.0.1 --port $(PORT); fi
