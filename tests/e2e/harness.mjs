@@ -8,6 +8,7 @@
 //     await open('?debug');              // loads the page (with a query) and waits for the menu
 //     ...                                 // drive it with page.click, page.evaluate(() => zl...)
 //     await shot('region-1');             // keeps a screenshot under build/e2e-artifacts/
+//     assert.deepEqual(await accessibilityProblems(), []);   // axe: no serious or critical issue
 //   });
 // Every test gets a fresh browser context (its own storage); one server and one browser serve
 // all tests of a file. A failing test leaves a screenshot in build/e2e-artifacts/.
@@ -18,6 +19,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import AxeBuilder from '@axe-core/playwright';
 import { chromium } from 'playwright-core';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -98,6 +100,15 @@ async function openSession(viewport) {
       await page.goto(session.url(suffix));
       await page.waitForSelector('#ui:not([hidden])', { timeout: 15000 });
     },
+    // The serious and critical accessibility violations on the page as it stands (or in the
+    // part that `selector` names), as "rule: elements" texts; an empty list is a pass.
+    async accessibilityProblems(selector) {
+      const axe = new AxeBuilder({ page });
+      if (selector) axe.include(selector);
+      const { violations } = await axe.analyze();
+      return violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+        .map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+    },
     async shot(name) {
       fs.mkdirSync(artifacts, { recursive: true });
       await page.screenshot({ path: path.join(artifacts, fileName(name) + '.png') });
@@ -106,7 +117,8 @@ async function openSession(viewport) {
   return session;
 }
 
-// A browser test: `body` gets { page, context, problems, url, open, shot, stopServer }. It fails when the
+// A browser test: `body` gets { page, context, problems, url, open, shot, accessibilityProblems,
+// stopServer }. It fails when the
 // body throws or when the page reported any problem (unless allowProblems is set).
 export function gameTest(name, body, { width = 560, height = 900, dpr = 1, allowProblems = false, timeout = 60000 } = {}) {
   test(name, { timeout }, async () => {

@@ -1,0 +1,26 @@
+// Accessibility of the page's own parts (axe): the splash and the HUD over a running race.
+import assert from 'node:assert/strict';
+import { gameTest } from './harness.mjs';
+
+gameTest('the splash has no serious accessibility problem', async ({ page, url, accessibilityProblems }) => {
+  // Hold the game module back, so that the splash stays while it is checked.
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  await page.route(/\/assets\/index-[0-9a-f]{8}\.js$/, async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.goto(url(), { waitUntil: 'commit' });
+  await page.waitForSelector('#splash .splash-logo');
+  const problems = await accessibilityProblems('#splash');
+  release();
+  assert.deepEqual(problems, []);
+  await page.waitForSelector('#ui:not([hidden])');
+});
+
+gameTest('the race HUD has no serious accessibility problem', async ({ page, open, accessibilityProblems }) => {
+  await open('?debug');
+  await page.evaluate(() => zl.start(0));
+  await page.waitForSelector('#hud:not([hidden]) #hud-count:not([hidden])');
+  assert.deepEqual(await accessibilityProblems('#hud'), []);
+});
