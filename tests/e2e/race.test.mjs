@@ -1,0 +1,98 @@
+// The game as a player meets it: the attract demo behind the menu, a whole race to the
+// results, pausing and leaving with the stored run offered again after a reload, and a
+// race on each of the four regions kept as screenshots.
+import assert from 'node:assert/strict';
+import { gameTest } from './harness.mjs';
+
+// Waits until fn (run in the page) gives a truthy value; returns that value.
+async function until(page, fn, arg, timeout = 30000) {
+  const handle = await page.waitForFunction(fn, arg, { timeout, polling: 100 });
+  return handle.jsonValue();
+}
+
+const raceTime = (page, seconds) => until(page, (s) => window.zl.race && window.zl.race.t > s, seconds);
+
+gameTest('the demo race runs dimmed behind the menu; zl only in debug mode', async ({ page, open, url }) => {
+  await open();
+  assert.equal(await page.evaluate(() => typeof window.zl), 'undefined');
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
+  const canvas = page.locator('#game');
+  const first = await canvas.screenshot();
+  await page.waitForTimeout(500);
+  assert.notDeepEqual(await canvas.screenshot(), first, 'the demo moves');
+  // The dim: no pixel of the demo reaches full brightness behind the menu.
+  const brightest = await page.evaluate(() => {
+    const surface = document.getElementById('game');
+    const probe = document.createElement('canvas');
+    probe.width = surface.width;
+    probe.height = surface.height;
+    const ctx = probe.getContext('2d');
+    ctx.drawImage(surface, 0, 0);
+    const data = ctx.getImageData(0, 0, probe.width, probe.height).data;
+    let max = 0;
+    for (let i = 0; i < data.length; i += 4) max = Math.max(max, data[i], data[i + 1], data[i + 2]);
+    return max;
+  });
+  assert.ok(brightest <= 0.45 * 255 + 32 * 0.55 + 2, `brightest channel ${brightest}`);
+
+  await page.goto(url('?debug'));
+  await page.waitForSelector('#ui:not([hidden])');
+  assert.equal(await page.evaluate(() => window.zl.race), null);
+  assert.equal(await page.evaluate(() => window.zl.trackDef(4).name), 'Glass Reef');
+  assert.equal(await page.locator('#splash').count(), 0, 'debug mode skips the splash');
+});
+
+gameTest('the autopilot races track 0 to the finish and the results show its coins', async ({ page, open, shot }) => {
+  await open('?debug');
+  await page.evaluate(() => { window.zl.autopilot = true; window.zl.start(0); });
+  assert.equal(await page.isVisible('#hud'), true);
+  assert.equal(await page.textContent('#hud-track'), 'Sunrise Loop');
+  // About a minute of race time; a busy machine draws fewer frames and the race runs slower.
+  await page.waitForSelector('#ui [data-screen="results"]', { timeout: 360000 });
+  await shot('results-track-0');
+  const save = await page.evaluate(() => window.zl.save);
+  const shown = await page.textContent('#ui .result-coins');
+  assert.equal(shown, `+${save.coins}`);
+  assert.ok(save.coins >= 8, `coins ${save.coins}`);
+  assert.equal(save.races, 1);
+  assert.ok(save.place['0'] >= 1 && save.place['0'] <= 6);
+  assert.equal(await page.isHidden('#hud'), true);
+  assert.equal(await page.evaluate(() => window.zl.race), null);
+  assert.equal(await page.evaluate(() => localStorage.getItem('zephlark.run.v1')), null);
+}, { timeout: 400000 });
+
+gameTest('pause and leave keep the run; after a reload the menu offers it', async ({ page, open }) => {
+  await open('?debug');
+  await page.click('#ui [data-action="play"][data-arg="0"]');
+  await raceTime(page, 0.5);
+  await page.keyboard.press('p');
+  await page.waitForSelector('#ui .pause');
+  assert.equal(await page.evaluate(() => window.zl.paused), true);
+  assert.ok(await page.evaluate(() => localStorage.getItem('zephlark.run.v1')));
+
+  await page.click('#ui [data-action="quit"]');
+  await page.waitForSelector('#ui [data-action="resume-saved"]');
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('zephlark.run.v1')));
+  assert.equal(stored.v, 1);
+  assert.equal(stored.track, 0);
+
+  await page.reload();
+  await page.waitForSelector('#ui [data-action="resume-saved"]');
+  assert.match(await page.textContent('#ui [data-action="resume-saved"]'), /Sunrise Loop · lap 1 of 3/);
+  assert.equal((await page.evaluate(() => window.zl.readRun())).track, 0);
+  await page.click('#ui [data-action="resume-saved"]');
+  await until(page, () => window.zl.race !== null);
+  assert.equal(await page.isVisible('#hud'), true);
+  assert.equal(await page.evaluate(() => window.zl.save.races), 2);
+});
+
+gameTest('a race on each of the four regions', async ({ page, open, shot }) => {
+  await open('?debug');
+  await page.evaluate(() => { window.zl.autopilot = true; });
+  for (let region = 0; region < 4; region++) {
+    await page.evaluate((track) => window.zl.start(track), region * 3 + 1);
+    await raceTime(page, 2.5);
+    assert.equal(await page.evaluate(() => window.zl.def.region), region);
+    await shot(`region-${region}`);
+  }
+}, { timeout: 120000 });
