@@ -65,8 +65,10 @@ gameTest('pause and leave keep the run; after a reload the menu offers it', asyn
   await open('?debug');
   await page.click('#ui [data-action="play"][data-arg="0"]');
   await raceTime(page, 0.5);
-  await page.keyboard.press('p');
+  await page.click('#hud-pause');
   await page.waitForSelector('#ui .pause');
+  await page.keyboard.press('p');  // pause keys never toggle
+  assert.equal(await page.evaluate(() => window.zl.paused), true);
   assert.equal(await page.evaluate(() => window.zl.paused), true);
   assert.ok(await page.evaluate(() => localStorage.getItem('zephlark.run.v1')));
 
