@@ -7,6 +7,8 @@ set(ZL_GAME_SERVER_ORIGIN "https://games.quolma.com" CACHE STRING
     "Origin of the family's game server: seasons, sync, hello, and the desktop update endpoint")
 set(ZL_MAKER_SITE "https://quolma.com" CACHE STRING
     "Origin of the maker's web site, opened from the menus")
+set(ZL_MAKER_NAME "quolma" CACHE STRING
+    "The maker's name in the menus' credit line")
 set(ZL_LOCAL_ASSET_SCHEME "zephlark" CACHE STRING
     "URI scheme under which the desktop host serves the game's files")
 set(ZL_LOCAL_ASSET_HOST "zephlark.localhost" CACHE STRING
