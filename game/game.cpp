@@ -94,7 +94,9 @@ void Game::boot() {
     if (debug && env_.publishDebug) env_.publishDebug();
 
     if (env_.dom.exists("splash")) {
-        env_.clock.setTimeout(debug ? 0 : 1300, [this] { env_.dom.setClass("splash", "out", true); });
+        auto fade = [this] { env_.dom.setClass("splash", "out", true); };
+        if (debug) fade();
+        else env_.clock.setTimeout(1300, fade);
         env_.clock.setTimeout(debug ? 50 : 1800, [this] { env_.dom.remove("splash"); });
     }
     meta_.hello("zephlark");

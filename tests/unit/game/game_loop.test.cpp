@@ -109,7 +109,8 @@ TEST_F(GameTest, DebugFromTheAddressOrTheStore) {
         EXPECT_EQ(g.debug, c.debug) << c.query << c.stored.value_or("-");
         EXPECT_EQ(shown, c.debug ? 1 : 0);
         if (c.debug) {
-            timers.advance(50);  // the splash goes at once
+            EXPECT_TRUE(page.hasClass("splash", "out"));  // the splash lets input through at once
+            timers.advance(50);
             EXPECT_FALSE(page.exists("splash"));
         }
     }
