@@ -7,7 +7,8 @@
 // rewritten and files of older builds are removed, so the folder is always exactly one build.
 //
 //   node scripts/bundle-web.mjs --game build/wasm/web/index.js --assets assets \
-//        --fonts node_modules/@fontsource/fredoka/files --out build/web [--connect "https://a https://b"]
+//        --fonts node_modules/@fontsource/fredoka/files --out build/web \
+//        [--connect "https://a https://b"] [--maker quolma]
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -19,7 +20,7 @@ const ROOT_FILES = ['manifest.webmanifest', 'sw.js', 'favicon.svg', 'icon-192.pn
                     'quolma-logo.svg', 'quolma-mark.svg'];
 
 function options(argv) {
-  const out = { connect: '' };
+  const out = { connect: '', maker: 'quolma' };
   for (let i = 2; i < argv.length; i += 2) out[argv[i].replace(/^--/, '')] = argv[i + 1];
   for (const name of ['game', 'assets', 'fonts', 'out'])
     if (!out[name]) throw new Error(`bundle-web: --${name} is required`);
@@ -32,6 +33,8 @@ const hashedName = (name, bytes) => {
   const ext = name.slice(name.indexOf('.'));
   return `assets/${name.slice(0, -ext.length)}-${hex8(bytes)}${ext}`;
 };
+
+const escapeHtml = (text) => text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 
 // Replaces every occurrence of `from` (there must be one) with `to`.
 function replaceAll(text, from, to, where) {
@@ -88,6 +91,7 @@ function build(opt) {
 
   let html = page('index.html').toString();
   html = replaceAll(html, '@POLICY@', policy, 'index.html');
+  html = replaceAll(html, '@MAKER_NAME@', escapeHtml(opt.maker), 'index.html');
   html = replaceAll(html, '"./style.css"', `"./${cssName}"`, 'index.html');
   html = replaceAll(html, '"./boot.js"', `"./${bootName}"`, 'index.html');
   files.set('index.html', Buffer.from(html));
