@@ -26,3 +26,9 @@ target_compile_definitions(test_host_window PRIVATE
   ZL_HOST_ARTIFACTS="${CMAKE_BINARY_DIR}/host-artifacts")
 add_dependencies(test_host_window zephlark-test zephlark-fixture)
 gtest_discover_tests(test_host_window DISCOVERY_MODE PRE_TEST PROPERTIES LABELS host TIMEOUT 120)
+
+# Figures on demand (not a test): build/<dir>/tests/zephlark-host-bench <zephlark> <zephlark-test>
+add_executable(zephlark-host-bench
+  ${CMAKE_CURRENT_LIST_DIR}/host/bench/host_bench.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host/host_process.cpp)
+target_link_libraries(zephlark-host-bench PRIVATE zl_options)

@@ -22,16 +22,20 @@ const std::string& display() {
     return xvfb.name();
 }
 
-fs::path freshHome(const std::string& name) {
-    fs::path home = fs::temp_directory_path() / ("zl-host-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
-    return home;
-}
-
-std::string currentTestName() {
-    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
+// The user folders of one test's program runs (data, cache, ...), removed afterwards.
+struct TempHome {
+    fs::path path = fs::temp_directory_path() /
+                    ("zl-host-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     "-" + std::to_string(getpid()));
+    TempHome() {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempHome() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
 
 // Starts a host and waits for its page to load.
 std::unique_ptr<HostProcess> startHost(const char* executable, const fs::path& home,
@@ -42,7 +46,8 @@ std::unique_ptr<HostProcess> startHost(const char* executable, const fs::path& h
 }
 
 TEST(HostWindow, OpensAtItsStartSizeCentredAndKeepsItsMinimum) {
-    auto host = startHost(ZL_HOST_FIXTURE_EXE, freshHome(currentTestName()));
+    TempHome home;
+    auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path);
     json window = host->window();
     EXPECT_EQ(window["width"], 560);
     EXPECT_EQ(window["height"], 900);
@@ -62,7 +67,8 @@ TEST(HostWindow, OpensAtItsStartSizeCentredAndKeepsItsMinimum) {
 }
 
 TEST(HostPage, RunsOnTheStableLocalOriginUnderTheStrictPolicy) {
-    auto host = startHost(ZL_HOST_FIXTURE_EXE, freshHome(currentTestName()));
+    TempHome home;
+    auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path);
     // The fixture's module script instantiates its WebAssembly from a streamed fetch, which
     // only works when the files come with their content types.
     json page = host->eval(R"(
@@ -79,6 +85,12 @@ TEST(HostPage, RunsOnTheStableLocalOriginUnderTheStrictPolicy) {
           policy: entry.headers.get('content-security-policy'),
           missing: (await fetch('/assets/missing-00000000.js')).status,
           wasmType: (await fetch('/assets/answer-00000000.wasm')).headers.get('content-type'),
+          inlineScriptRan: (() => {
+            const inline = document.createElement('script');
+            inline.textContent = 'window.inlineRan = true';
+            document.body.append(inline);
+            return window.inlineRan === true;
+          })(),
         };)");
     EXPECT_EQ(page["origin"], "zephlark://zephlark.localhost");
     EXPECT_NE(page["offlineCache"], "registered");  // the origin is not http(s)
@@ -86,6 +98,7 @@ TEST(HostPage, RunsOnTheStableLocalOriginUnderTheStrictPolicy) {
     EXPECT_EQ(page["bridge"], "function");
     EXPECT_EQ(page["missing"], 404);
     EXPECT_EQ(page["wasmType"], "application/wasm");
+    EXPECT_EQ(page["inlineScriptRan"], false);
     std::string policy = page["policy"].is_string() ? page["policy"].get<std::string>() : "";
     EXPECT_NE(policy.find("script-src 'self' 'wasm-unsafe-eval' 'sha256-"), std::string::npos) << policy;
     EXPECT_NE(policy.find("connect-src 'self' https://quolma.com https://games.quolma.com"),
@@ -93,20 +106,21 @@ TEST(HostPage, RunsOnTheStableLocalOriginUnderTheStrictPolicy) {
 }
 
 TEST(HostPage, ProgressSurvivesClosingAndStartingAgain) {
-    fs::path home = freshHome(currentTestName());
+    TempHome home;
     {
-        auto host = startHost(ZL_HOST_FIXTURE_EXE, home);
+        auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path);
         EXPECT_EQ(host->eval("localStorage.setItem('zephlark.save.v1', '{\"v\":1,\"coins\":7}'); return 'stored';"),
                   "stored");
         host->command("close", 1s);
         EXPECT_EQ(host->exitStatus(), 0) << host->log();
     }
-    auto again = startHost(ZL_HOST_FIXTURE_EXE, home);
+    auto again = startHost(ZL_HOST_FIXTURE_EXE, home.path);
     EXPECT_EQ(again->eval("return localStorage.getItem('zephlark.save.v1');"), "{\"v\":1,\"coins\":7}");
 }
 
 TEST(HostBridge, AnswersAllowedCallsAndRefusesEverythingElse) {
-    auto host = startHost(ZL_HOST_FIXTURE_EXE, freshHome(currentTestName()));
+    TempHome home;
+    auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path);
     json answers = host->eval(R"(
         const call = (cmd, args) => zlHost.invoke(cmd, args).then(
             (value) => ({ value }), (error) => ({ refused: error.message }));
@@ -139,7 +153,8 @@ TEST(HostBridge, AnswersAllowedCallsAndRefusesEverythingElse) {
 }
 
 TEST(HostBridge, HandsNewWindowLinksToTheSystemAndKeepsTheGame) {
-    auto host = startHost(ZL_HOST_FIXTURE_EXE, freshHome(currentTestName()));
+    TempHome home;
+    auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path);
     struct Case {
         const char* link;
         const char* modifiers;  // MouseEvent options
@@ -264,11 +279,11 @@ constexpr const char* tryUpdate = R"(
     })";
 
 TEST(HostUpdater, RefusesTamperedForeignAndNotNewerReleases) {
-    fs::path home = freshHome(currentTestName());
-    SignedRelease release(home);
+    TempHome home;
+    SignedRelease release(home.path);
     ASSERT_FALSE(release.signature.empty()) << "minisign made no signature";
     UpdateServer server;
-    auto host = startHost(ZL_HOST_FIXTURE_EXE, home,
+    auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path,
                           {{"ZL_TEST_UPDATE_ENDPOINT", server.origin() + "/updates/zephlark/windows.json"},
                            {"ZL_TEST_UPDATER_PUBKEY", release.publicKey}});
     std::string url = server.origin() + "/installer";
@@ -301,11 +316,11 @@ TEST(HostUpdater, RefusesTamperedForeignAndNotNewerReleases) {
 }
 
 TEST(HostUpdater, InstallsACorrectlySignedReleaseAndExits) {
-    fs::path home = freshHome(currentTestName());
-    SignedRelease release(home);
+    TempHome home;
+    SignedRelease release(home.path);
     UpdateServer server;
     server.offer(manifest("0.2.5", server.origin() + "/installer", release.signature), release.installer);
-    auto host = startHost(ZL_HOST_FIXTURE_EXE, home,
+    auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path,
                           {{"ZL_TEST_UPDATE_ENDPOINT", server.origin() + "/updates/zephlark/windows.json"},
                            {"ZL_TEST_UPDATER_PUBKEY", release.publicKey}});
     host->command("eval " + json(tryUpdate).dump(), 2s);  // never answers: the program ends
@@ -315,25 +330,33 @@ TEST(HostUpdater, InstallsACorrectlySignedReleaseAndExits) {
 }
 
 TEST(HostGame, BootsAndRunsTheAttractDemo) {
-    auto host = std::make_unique<HostProcess>(ZL_HOST_GAME_EXE, display(), freshHome(currentTestName()));
+    TempHome home;
+    auto host = std::make_unique<HostProcess>(ZL_HOST_GAME_EXE, display(), home.path);
     if (!host->waitFor("loaded", 30s)) {
         if (host->exitStatus(1s) == 101) GTEST_SKIP() << "no web build embedded: " << host->log();
         FAIL() << host->log();
     }
-    // After the splash the demo race keeps drawing behind the menu: the surface changes.
+    // Once its countdown is over the demo race flies behind the menu: the surface keeps changing.
     json demo = host->eval(R"(
-        await new Promise((resolve) => setTimeout(resolve, 2500));
         const surface = document.getElementById('game');
-        const before = surface.toDataURL();
-        await new Promise((resolve) => setTimeout(resolve, 500));
-        return { width: surface.width, height: surface.height, moving: surface.toDataURL() !== before,
-                 splashGone: !document.getElementById('splash') || getComputedStyle(document.getElementById('splash')).display === 'none' || getComputedStyle(document.getElementById('splash')).opacity === '0' };)");
+        const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+        let moving = false;
+        for (let i = 0; i < 30 && !moving; i++) {
+          const before = surface.toDataURL();
+          await pause(500);
+          moving = surface.toDataURL() !== before;
+        }
+        await pause(1000);
+        return { width: surface.width, height: surface.height, moving };)");
     EXPECT_GT(demo["width"].get<int>(), 0) << demo.dump();
     EXPECT_EQ(demo["moving"], true) << demo.dump() << host->log();
     fs::create_directories(ZL_HOST_ARTIFACTS);
     EXPECT_EQ(host->command(std::string("snapshot ") + ZL_HOST_ARTIFACTS + "/game-window.png"), "snapshot ok");
-    std::string log = host->log();
+    host->command("close", 1s);
+    EXPECT_EQ(host->exitStatus(), 0);
+    std::string log = host->log();  // complete now: console lines come when the page ends
     EXPECT_EQ(log.find("Refused to"), std::string::npos) << log;  // no policy violation
+    EXPECT_EQ(log.find("CONSOLE JS ERROR"), std::string::npos) << log;
 }
 
 }  // namespace

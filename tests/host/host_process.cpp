@@ -120,7 +120,11 @@ std::optional<std::string> HostProcess::readLine(std::chrono::steady_clock::time
         if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
         char chunk[4096];
         ssize_t got = read(output_, chunk, sizeof chunk);
-        if (got <= 0) return std::nullopt;
+        if (got <= 0) {
+            if (buffer_.empty()) return std::nullopt;
+            buffer_ += '\n';  // the last line had no end
+            continue;
+        }
         buffer_.append(chunk, static_cast<size_t>(got));
     }
 }
@@ -173,6 +177,10 @@ std::optional<int> HostProcess::exitStatus(std::chrono::milliseconds timeout) {
         // Keep draining the output so the child never blocks on a full pipe.
         readLine(std::chrono::steady_clock::now() + 20ms);
     }
+    // The web processes write their console lines when they end: read on to the end of output.
+    if (status_)
+        while (readLine(std::chrono::steady_clock::now() + 2s)) {
+        }
     return status_;
 }
 

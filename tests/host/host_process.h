@@ -50,6 +50,7 @@ public:
     std::optional<int> exitStatus(std::chrono::milliseconds timeout = 20s);
     // The details of the event's lines received since the last call (e.g. "opened" addresses).
     std::vector<std::string> takeEvents(const std::string& event);
+    pid_t pid() const { return pid_; }
     // Every line the process wrote so far (for failure messages).
     std::string log() const;
 
