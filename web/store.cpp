@@ -2,8 +2,6 @@
 // Texts cross as UTF-8 with explicit lengths; texts coming back are malloc'ed by the glue.
 #include "web/store.h"
 
-#include <emscripten/emscripten.h>
-
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -12,11 +10,8 @@ extern "C" {
 int zl_store_get(const char* key, int keyLength, char** text, int* length);
 int zl_store_set(const char* key, int keyLength, const char* text, int textLength);  // 1 or 0
 int zl_store_remove(const char* key, int keyLength);                                // 1 or 0
-// The keys as a JSON array of texts (free it), or null when they cannot be listed.
-char* zl_store_keys(int* length);
-
-// The glue's allocator for texts it hands back (exported, so the glue needs no runtime export).
-EMSCRIPTEN_KEEPALIVE void* zl_store_alloc(int size) { return std::malloc(static_cast<size_t>(size)); }
+// 1: the keys as a JSON array of texts (*text, *length set; free *text), 0: failed.
+int zl_store_keys(char** text, int* length);
 }
 
 namespace zl {
@@ -50,9 +45,9 @@ bool WebStore::set(std::string_view key, std::string_view text) {
 bool WebStore::remove(std::string_view key) { return zl_store_remove(key.data(), size(key)) == 1; }
 
 std::optional<std::vector<std::string>> WebStore::keys() {
+    char* text = nullptr;
     int length = 0;
-    char* text = zl_store_keys(&length);
-    if (!text) return std::nullopt;
+    if (zl_store_keys(&text, &length) != 1) return std::nullopt;
     auto list = nlohmann::json::parse(adopt(text, length), nullptr, false);
     if (!list.is_array()) return std::nullopt;
     std::vector<std::string> out;
