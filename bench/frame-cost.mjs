@@ -13,6 +13,7 @@ const options = {
   warmup: 5,
   seconds: 10,
   runs: 1,
+  full: 0, // 1: after measuring, race on to the finish and report the worst quality of the whole race
 };
 for (let k = 2; k < process.argv.length; k += 2) {
   const name = process.argv[k].replace(/^--/, '');
@@ -57,11 +58,11 @@ async function measure(browser, address, dpr) {
 
   // Quality is sampled every frame through the whole race, warm-up included.
   await page.evaluate(() => {
-    window.__cost = { stamps: [], worstQuality: 0, recording: false };
+    window.__cost = { stamps: [], worstQuality: 0, recording: false, frames: 0 };
     const tick = (t) => {
       const cost = window.__cost;
       if (cost.recording) cost.stamps.push(t);
-      if (cost.stamps.length % 30 === 0) cost.worstQuality = Math.max(cost.worstQuality, window.zl.quality);
+      if (++cost.frames % 30 === 0) cost.worstQuality = Math.max(cost.worstQuality, window.zl.quality);
       requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
@@ -81,6 +82,12 @@ async function measure(browser, address, dpr) {
     window.__cost.recording = false;
   });
   const after = await taskTime();
+  if (options.full) {
+    await page.waitForFunction(() => window.zl.ended || !window.zl.race || window.zl.race.state === 'done', null, {
+      timeout: 300000,
+      polling: 1000,
+    });
+  }
   const result = await page.evaluate(() => ({
     stamps: window.__cost.stamps,
     worstQuality: Math.max(window.__cost.worstQuality, window.zl.quality),
