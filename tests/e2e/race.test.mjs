@@ -88,6 +88,32 @@ gameTest('pause and leave keep the run; after a reload the menu offers it', asyn
   assert.equal(await page.evaluate(() => window.zl.save.races), 2);
 });
 
+gameTest('keys and a held pointer steer; the boost key never scrolls the page', async ({ page, open }) => {
+  await open('?debug');
+  await page.click('#ui [data-action="play"][data-arg="0"]');
+  await raceTime(page, 0.2);
+  const steer = () => page.evaluate(() => window.zl.steerInput());
+  await page.keyboard.down('ArrowLeft');
+  assert.equal(await steer(), -1);
+  await page.keyboard.down('ArrowRight');
+  assert.equal(await steer(), 0);
+  await page.keyboard.up('ArrowLeft');
+  await page.keyboard.up('ArrowRight');
+  await page.mouse.move(560 * 0.61, 600);
+  await page.mouse.down();
+  assert.ok(Math.abs((await steer()) - 0.5) < 0.01);
+  await page.mouse.move(5, 600);
+  assert.equal(await steer(), -1);
+  await page.mouse.up();
+  assert.equal(await steer(), 0);
+  const prevented = await page.evaluate(() => {
+    const probe = new KeyboardEvent('keydown', { key: ' ', cancelable: true });
+    window.dispatchEvent(probe);
+    return probe.defaultPrevented;
+  });
+  assert.equal(prevented, true);
+});
+
 gameTest('a race on each of the four regions', async ({ page, open, shot }) => {
   await open('?debug');
   await page.evaluate(() => { window.zl.autopilot = true; });
