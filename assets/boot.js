@@ -24,6 +24,9 @@ if (offlineCacheApplies()) {
 // the module's own promise: it is reported as an error on the console.
 const report = (what) => console.error('zephlark stopped:', what);
 createZephlark({
+  // Where the desktop updater's binding is (its name carries a content hash): the update
+  // check imports it from Module.updaterModule when it runs in the desktop host.
+  updaterModule: new URL('./dist-js.js', import.meta.url).href,
   onAbort: report,
   quit: (status, error) => {
     // main() returning passes here too, as an ExitStatus: the game lives on in its callbacks.

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Bundles the web game into one folder: the page, its stylesheet, the boot module, the game
-// module and its wasm, the typeface, the manifest, the offline cache and the artwork.
+// module and its wasm, the updater's binding, the typeface, the manifest, the offline cache
+// and the artwork.
 // Files under assets/ get a content hash in their names (name-XXXXXXXX.ext), so they can be
 // cached for good; the page gets its content security policy with the SHA-256 of each script,
 // and csp.json repeats the policy's parts for the desktop host. Only changed files are
@@ -57,8 +58,14 @@ function build(opt) {
   const gameName = hashedName('index.js', gameJs);
   files.set(gameName, gameJs);
 
-  const boot = Buffer.from(replaceAll(page('boot.js').toString(), "'./index.js'",
-                                      `'./${path.basename(gameName)}'`, 'boot.js'));
+  // The desktop updater's binding, imported on demand by the update check.
+  const updater = page('dist-js.js');
+  const updaterName = hashedName('dist-js.js', updater);
+  files.set(updaterName, updater);
+
+  let bootText = replaceAll(page('boot.js').toString(), "'./index.js'", `'./${path.basename(gameName)}'`, 'boot.js');
+  bootText = replaceAll(bootText, "'./dist-js.js'", `'./${path.basename(updaterName)}'`, 'boot.js');
+  const boot = Buffer.from(bootText);
   const bootName = hashedName('boot.js', boot);
   files.set(bootName, boot);
 
@@ -76,8 +83,10 @@ function build(opt) {
 
   for (const name of ROOT_FILES) files.set(name, page(name));
 
-  // The policy: the scripts are the boot module, the game module and the offline cache.
-  const scripts = { ['/' + bootName]: boot, ['/' + gameName]: gameJs, '/sw.js': files.get('sw.js') };
+  // The policy: the scripts are the boot module, the game module, the updater's binding and
+  // the offline cache.
+  const scripts = { ['/' + bootName]: boot, ['/' + gameName]: gameJs, ['/' + updaterName]: updater,
+                    '/sw.js': files.get('sw.js') };
   const scriptHashes = Object.fromEntries(Object.entries(scripts).map(([name, bytes]) => [name, sha256(bytes)]));
   const connectSrc = ["'self'", ...opt.connect.split(/\s+/).filter(Boolean)];
   const policy = [

@@ -14,7 +14,7 @@ gameTest('the page boots with no console error and no policy violation', async (
   }));
 
   const policy = await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content');
-  assert.match(policy, /script-src 'self' 'wasm-unsafe-eval'( 'sha256-[A-Za-z0-9+/]{43}='){3};/);
+  assert.match(policy, /script-src 'self' 'wasm-unsafe-eval'( 'sha256-[A-Za-z0-9+/]{43}='){4};/);
 
   // The typeface is served with the game: both weights load from their hashed files.
   const fonts = await page.evaluate(async () => {
