@@ -37,6 +37,7 @@ export function startServer(root = webRoot) {
     throw new Error(`no web build in ${root}: run make web first`);
   const child = spawn(serverBinary, ['--root', root, '--host', '127.0.0.1', '--port', '0'],
                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  process.on('exit', () => child.kill());  // also when the test process ends early
   return new Promise((resolve, reject) => {
     let said = '';
     child.on('error', reject);
