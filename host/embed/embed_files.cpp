@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     if (fs::is_directory(root, error)) {
         for (const auto& item : fs::recursive_directory_iterator(root)) {
             if (!item.is_regular_file()) continue;
-            fs::path relative = fs::relative(item.path(), root);
+            fs::path relative = item.path().lexically_relative(root);  // links keep their own names
             if (!served(relative)) continue;
             std::string path = "/";
             path += relative.generic_string();

@@ -268,11 +268,13 @@ std::string manifest(const std::string& version, const std::string& url, const s
         .dump();
 }
 
+// What the game's update check does, through the updater's binding module.
 constexpr const char* tryUpdate = R"(
-    const update = await zlHost.invoke('updater.check');
+    const { check } = await import('/assets/dist-js-00000000.js');
+    const update = await check();
     if (!update) return 'no update';
     try {
-      await zlHost.invoke('updater.download_and_install');
+      await update.downloadAndInstall();
       return 'installed';
     } catch (error) {
       return update.version + ': ' + error.message;
