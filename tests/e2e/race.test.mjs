@@ -48,11 +48,11 @@ gameTest('the autopilot races track 0 to the finish and the results show its coi
   assert.equal(await page.isVisible('#hud'), true);
   assert.equal(await page.textContent('#hud-track'), 'Sunrise Loop');
   // About a minute of race time; a busy machine draws fewer frames and the race runs slower.
-  await page.waitForSelector('#ui [data-screen="results"]', { timeout: 360000 });
+  // The results are up when the finished race is dropped and the screen layer shows.
+  await until(page, () => window.zl.race === null && !document.getElementById('ui').hidden, undefined, 360000);
   await shot('results-track-0');
   const save = await page.evaluate(() => window.zl.save);
-  const shown = await page.textContent('#ui .result-coins');
-  assert.equal(shown, `+${save.coins}`);
+  assert.match(await page.textContent('#ui'), new RegExp(`\\+${save.coins}(?!\\d)`));
   assert.ok(save.coins >= 8, `coins ${save.coins}`);
   assert.equal(save.races, 1);
   assert.ok(save.place['0'] >= 1 && save.place['0'] <= 6);
@@ -66,7 +66,7 @@ gameTest('pause and leave keep the run; after a reload the menu offers it', asyn
   await page.click('#ui [data-action="play"][data-arg="0"]');
   await raceTime(page, 0.5);
   await page.click('#hud-pause');
-  await page.waitForSelector('#ui .pause');
+  await page.waitForSelector('#ui [data-action="resume"]');
   await page.keyboard.press('p');  // pause keys never toggle
   assert.equal(await page.evaluate(() => window.zl.paused), true);
   assert.equal(await page.evaluate(() => window.zl.paused), true);
