@@ -2,6 +2,8 @@
 // and the progression rules built on it.
 #include "progress/save.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/memory_store.h"
