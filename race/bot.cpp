@@ -15,18 +15,25 @@ double generalRandom() {
     return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
 }
 
-double laneScore(const Race& race, double lane, int look) {
+// Scores of the three lanes, in laneX order: one pass down the road serves all three, each
+// lane's terms added in the same order as a pass of its own would.
+std::array<double, 3> laneScores(const Race& race, int look) {
     const PlayerState& p = race.p;
-    double score = -2 * std::abs(lane - p.x) - 0.5 * std::abs(lane);  // nearest lane, mildly the centre
+    std::array<double, 3> score{};
+    for (std::size_t i = 0; i < laneX.size(); ++i)
+        score[i] = -2 * std::abs(laneX[i] - p.x) - 0.5 * std::abs(laneX[i]);  // nearest lane, mildly the centre
     for (int j = 1; j <= look; ++j) {
         for (const TrackObject& o : race.seg(p.z + (j + 1) * segmentLength).objs) {
-            if (o.taken || std::abs(o.x - lane) > 0.3) continue;
-            switch (o.kind) {
-                case ObjectKind::rock: score -= 60 * (1 - double(j) / (look + 6)); break;  // nearer weighs more
-                case ObjectKind::crystal: score += 2; break;
-                case ObjectKind::ring:
-                case ObjectKind::pad: score += 6; break;
-                default: break;
+            if (o.taken) continue;
+            for (std::size_t i = 0; i < laneX.size(); ++i) {
+                if (std::abs(o.x - laneX[i]) > 0.3) continue;
+                switch (o.kind) {
+                    case ObjectKind::rock: score[i] -= 60 * (1 - double(j) / (look + 6)); break;  // nearer weighs more
+                    case ObjectKind::crystal: score[i] += 2; break;
+                    case ObjectKind::ring:
+                    case ObjectKind::pad: score[i] += 6; break;
+                    default: break;
+                }
             }
         }
     }
@@ -54,8 +61,9 @@ RaceInput botInput(const Race& race, double skill, const std::function<double()>
 
     double chosen = laneX[0];
     double best = 0;
+    const std::array<double, 3> scores = laneScores(race, look);
     for (std::size_t i = 0; i < laneX.size(); ++i) {
-        const double score = laneScore(race, laneX[i], look) + (draw() - 0.5) * (1 - skill) * 30;
+        const double score = scores[i] + (draw() - 0.5) * (1 - skill) * 30;
         if (i == 0 || score > best) {
             best = score;
             chosen = laneX[i];

@@ -48,6 +48,12 @@ Race::Race(TrackDef trackDef, Perks levels)
       rng(def.seed ^ raceSeedMix),
       perks(levels) {
     events.reserve(64);
+    rockSegsBefore_.assign(2 * segs.size() + 1, 0);
+    for (std::size_t i = 0; i < 2 * segs.size(); ++i) {
+        bool rock = false;
+        for (const TrackObject& o : segs[i % segs.size()].objs) rock = rock || o.kind == ObjectKind::rock;
+        rockSegsBefore_[i + 1] = rockSegsBefore_[i] + (rock ? 1 : 0);
+    }
     lapTimes.reserve(static_cast<std::size_t>(std::max(laps, 0)));  // a lap line never allocates
     if (def.rivalPace > 0) {
         cars.reserve(rivalRoster.size());
@@ -208,6 +214,14 @@ void Race::stepPlayer(double dt, const RaceInput& input) {
 
 // Whether a rock lies within reach of the lateral position in the next 25 segments.
 bool Race::laneBlocked(double z, double lateral) const {
+    // The segments looked at lie between those at the first and the last distance: when none of
+    // them holds a rock, no lane is blocked.
+    const long long n = static_cast<long long>(segs.size());
+    const long long first = static_cast<long long>(std::floor((z + segmentLength * 1) / segmentLength));
+    const long long last = static_cast<long long>(std::floor((z + segmentLength * 25) / segmentLength));
+    long long start = first % n;
+    if (start < 0) start += n;
+    if (last - first < n && rockSegsBefore_[start + (last - first) + 1] == rockSegsBefore_[start]) return false;
     for (int n = 1; n <= 25; ++n) {
         for (const TrackObject& o : seg(z + segmentLength * n).objs)
             if (o.kind == ObjectKind::rock && std::abs(o.x - lateral) < 0.36) return true;

@@ -131,6 +131,9 @@ private:
     void stepPlayer(double dt, const RaceInput& input);
     void stepRival(Rival& rival, double dt);
     bool laneBlocked(double z, double lateral) const;
+    // Segments holding a rock among the first i, over two laps: the rocks are fixed once the
+    // track is generated, so a rival can skip a stretch of road with no rock at all.
+    std::vector<int> rockSegsBefore_;
     void emit(EventKind kind, double x = 0) { events.push_back({kind, x}); }
 };
 
