@@ -149,8 +149,11 @@ std::string GtkShell::run(const AppConfig& config, const CommandRouter& router) 
     g_object_unref(content);
 
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
-    // Software 2D canvas draws this game's many small shapes faster than the accelerated path.
+    // The game draws its frame on the CPU (many small shapes: faster than the accelerated 2D
+    // canvas), and showing that frame directly beats uploading it for GL compositing: measured
+    // on a machine without a GPU, about four times the frame rate and less memory.
     webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     GdkRGBA background;
     gdk_rgba_parse(&background, std::string(config.window.background).c_str());
     webkit_web_view_set_background_color(view_, &background);

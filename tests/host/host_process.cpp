@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,22 +17,28 @@ namespace zl::test {
 
 namespace {
 
+// Starts a child that dies with this process, so a test killed on a timeout leaves no display
+// or program behind.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             int stdinFd, int stdoutFd, bool quiet = false) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
-    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
     std::vector<char*> args, vars;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     for (const auto& v : env) vars.push_back(const_cast<char*>(v.c_str()));
     vars.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), vars.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    if (stdinFd >= 0) dup2(stdinFd, 0);
+    if (stdoutFd >= 0) dup2(stdoutFd, 1);
+    if (quiet) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+    }
+    execvpe(args[0], args.data(), vars.data());
+    _exit(127);
 }
 
 void stop(pid_t pid) {

@@ -1,13 +1,15 @@
 // Figures of the desktop program under Xvfb, run on demand (not part of the tests):
-//   executable size, time from start to the page's first painted frame (median of 5),
-//   resident memory after 10 s of the attract demo (the program and its web processes),
-//   and the demo's frame rate with the 2D canvas accelerated and not.
+//   executable size, time from start to the page's first painted frame (median of 5 warm starts),
+//   resident memory after 10 s of the attract demo (the program and its web processes), and the
+//   demo's frame rate, as shipped and with the web view's GPU paths (accelerated 2D canvas, GL
+//   compositing) switched on.
 //   zephlark-host-bench <zephlark> <zephlark-test>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,15 +73,21 @@ int main(int argc, char** argv) {
     VirtualDisplay display;
     std::printf("executable size: %.0f KiB (%s)\n", fs::file_size(argv[1]) / 1024.0, argv[1]);
 
+    // Warm starts, as a player sees them: the profile exists from an untimed first start.
+    fs::path profile = home(0);
     std::vector<double> startMs;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run <= 5; ++run) {
         auto begin = std::chrono::steady_clock::now();
-        HostProcess host(argv[2], display.name(), home(run));
+        HostProcess host(argv[2], display.name(), profile);
         if (!host.waitFor("painted", 30s)) {
             std::fprintf(stderr, "no first frame:\n%s", host.log().c_str());
             return 1;
         }
-        startMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        if (run == 0)
+            std::printf("start to first painted frame, fresh profile: %.0f ms\n", ms);
+        else
+            startMs.push_back(ms);
         host.command("close", 2s);
         host.exitStatus(5s);
     }
@@ -88,17 +96,25 @@ int main(int argc, char** argv) {
     for (double ms : startMs) std::printf(" %.0f", ms);
     std::printf(")\n");
 
-    for (const char* acceleration : {"0", "1"}) {
-        HostProcess host(argv[2], display.name(), home(9), {{"ZL_TEST_CANVAS_ACCELERATION", acceleration}});
+    struct Choice {
+        const char* name;
+        std::map<std::string, std::string> env;
+    };
+    const Choice choices[] = {
+        {"as shipped (CPU canvas, no GL compositing)", {}},
+        {"accelerated 2D canvas", {{"ZL_TEST_CANVAS_ACCELERATION", "1"}}},
+        {"GL compositing", {{"ZL_TEST_COMPOSITING", "always"}}},
+    };
+    for (const Choice& choice : choices) {
+        HostProcess host(argv[2], display.name(), profile, choice.env);
         host.waitFor("loaded", 30s);
         std::this_thread::sleep_for(10s);
         long rss = residentKb(host.pid());
         long hostRss = residentKb(host.pid(), false);
         json fps = host.eval(frameRate);
-        std::printf("2D canvas acceleration %s: resident after 10 s of demo %.1f MiB (host %.1f MiB), "
-                    "demo %.1f frames/s\n",
-                    acceleration[0] == '1' ? "on " : "off", rss / 1024.0,
-                    hostRss / 1024.0, fps.is_number() ? fps.get<double>() : -1.0);
+        std::printf("%s: resident after 10 s of demo %.0f MiB (program %.0f MiB, the rest its web "
+                    "processes), demo %.1f frames/s\n",
+                    choice.name, rss / 1024.0, hostRss / 1024.0, fps.is_number() ? fps.get<double>() : -1.0);
         host.command("close", 2s);
         host.exitStatus(5s);
     }

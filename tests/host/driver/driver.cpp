@@ -8,8 +8,8 @@
 //   close                  -> closes the window (the program then exits)
 // Events: "@zl loaded <uri>", "@zl painted <ms since start>" (the page's first frame),
 // "@zl opened <address>" (the URL opener: no browser is ever launched).
-// Seams read from the environment: ZL_TEST_UPDATE_ENDPOINT, ZL_TEST_UPDATER_PUBKEY,
-// ZL_TEST_CANVAS_ACCELERATION=1.
+// Seams read from the environment: ZL_TEST_UPDATE_ENDPOINT, ZL_TEST_UPDATER_PUBKEY, and for the
+// figures ZL_TEST_CANVAS_ACCELERATION=1 and ZL_TEST_COMPOSITING=always (the other choices).
 #include <gdk/gdkx.h>
 #include <X11/Xutil.h>
 
@@ -164,6 +164,10 @@ void attach(GtkWindow* createdWindow, WebKitWebView* createdView) {
                      nullptr);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    if (const char* compositing = std::getenv("ZL_TEST_COMPOSITING"))
+        webkit_settings_set_hardware_acceleration_policy(
+            settings, std::string(compositing) == "always" ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                           : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (const char* acceleration = std::getenv("ZL_TEST_CANVAS_ACCELERATION"))
         webkit_settings_set_enable_2d_canvas_acceleration(settings, std::string(acceleration) == "1");
 
