@@ -3,10 +3,10 @@
 
 namespace zl::host {
 
-std::string_view pageScript() {
+std::string pageScript() {
     return R"js((() => {
   'use strict';
-  const channel = window.webkit?.messageHandlers?.zlhost;
+  const channel = window.webkit?.messageHandlers?.[')js" + std::string(bridgeChannel) + R"js('];
   if (!channel || window.zlHost) return;
 
   // Calls travel as JSON text; the host answers with JSON text or refuses with a message.

@@ -1,6 +1,7 @@
 // The script the host injects into every page before the page's own scripts run.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zl::host {
@@ -10,6 +11,6 @@ inline constexpr std::string_view bridgeChannel = "zlhost";
 
 // Defines window.zlHost.invoke(command, args) -> Promise, and takes over link clicks that
 // belong in the system browser.
-std::string_view pageScript();
+std::string pageScript();
 
 }  // namespace zl::host

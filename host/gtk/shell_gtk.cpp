@@ -133,7 +133,7 @@ std::string GtkShell::run(const AppConfig& config, const CommandRouter& router) 
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     WebKitUserScript* script = webkit_user_script_new(
-        std::string(pageScript()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        pageScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);

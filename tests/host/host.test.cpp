@@ -348,7 +348,9 @@ TEST(HostGame, BootsAndRunsTheAttractDemo) {
           await pause(500);
           moving = surface.toDataURL() !== before;
         }
-        await pause(1000);
+        // The splash leaves the page once it has faded: then the menu is on show for the picture.
+        for (let i = 0; i < 50 && document.getElementById('splash'); i++) await pause(100);
+        await pause(300);
         return { width: surface.width, height: surface.height, moving };)");
     EXPECT_GT(demo["width"].get<int>(), 0) << demo.dump();
     EXPECT_EQ(demo["moving"], true) << demo.dump() << host->log();
