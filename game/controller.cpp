@@ -231,7 +231,10 @@ void RaceController::daily() {
 
 void RaceController::resumeSaved() {
     auto run = readRun();
-    if (!run) return screens_->showMenu();
+    if (!run) {
+        refreshResumeHint();  // the run may have expired while the menu was up: drop its "Continue"
+        return screens_->showMenu();
+    }
     startRace(defForRun(*run), &*run);
 }
 

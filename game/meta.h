@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/settings.h"
 #include "platform/ui.h"
 
 namespace zl {
@@ -28,7 +29,7 @@ struct LookItem {
 struct GameHooks {
     std::string game = "zephlark";
     std::string title = "zephlark";
-    std::string version = "0.2.4";
+    std::string version{settings::appVersion};
     std::string coinName = "coins";
     std::function<void(int)> addCoins;
     std::vector<LookSlot> slots{{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}};

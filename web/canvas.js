@@ -22,7 +22,8 @@ var zlCanvasLibrary = {
       if (h === 0) {
         var canvas = document.getElementById('game') || document.createElement('canvas');
         zlCanvas.canvases[0] = canvas;
-        return zlCanvas.contexts[0] = canvas.getContext('2d');
+        // Opaque: the road and sky cover every pixel, and the browser composites it faster.
+        return zlCanvas.contexts[0] = canvas.getContext('2d', {alpha: false});
       }
       if (!zlCanvas.scratch) zlCanvas.scratch = document.createElement('canvas').getContext('2d');
       return zlCanvas.scratch;

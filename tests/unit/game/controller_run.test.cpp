@@ -63,6 +63,9 @@ TEST_F(ControllerTest, AnExpiredDailyRunOffersNothingAndStaysStored) {
     ctrl.quit();
     EXPECT_EQ(screens.saved.substr(screens.saved.find(" · ")), " · lap 1 of 2");
     clock.advance(24 * 3600 * 1000.0);
+    dom.click("screens", "resume-saved");  // pressed on the menu that still offers yesterday's run
+    EXPECT_FALSE(ctrl.race);
+    EXPECT_EQ(screens.saved, "") << "the stale Continue goes";
     ctrl.menu();
     EXPECT_EQ(screens.saved, "");
     EXPECT_EQ(uiText().find("Continue"), std::string::npos);
