@@ -32,8 +32,10 @@ struct TempHome {
         fs::create_directories(path);
     }
     ~TempHome() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
+        // The program's web processes may still be writing for a moment after it ends.
+        std::error_code error;
+        for (int attempt = 0; attempt < 10 && (fs::remove_all(path, error), fs::exists(path)); ++attempt)
+            std::this_thread::sleep_for(100ms);
     }
 };
 
