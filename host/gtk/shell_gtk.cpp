@@ -96,6 +96,14 @@ void GtkShell::serve(WebKitURISchemeRequest* request, gpointer self) {
 
 gboolean GtkShell::onMessage(WebKitUserContentManager*, JSCValue* message,
                              WebKitScriptMessageReply* reply, gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    // Only the game's own pages may call the host: a page the window was sent to elsewhere can
+    // reach the raw channel, but not the commands behind it.
+    const char* uri = shell->view_ ? webkit_web_view_get_uri(shell->view_) : nullptr;
+    if (!uri || !std::string_view(uri).starts_with(shell->config_->localOrigin + "/")) {
+        webkit_script_message_reply_return_error_message(reply, "host calls come only from the game's pages");
+        return TRUE;
+    }
     if (!jsc_value_is_string(message)) {
         webkit_script_message_reply_return_error_message(reply, "malformed host call");
         return TRUE;
@@ -103,7 +111,7 @@ gboolean GtkShell::onMessage(WebKitUserContentManager*, JSCValue* message,
     GText text(jsc_value_to_string(message));
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
     webkit_script_message_reply_ref(reply);
-    static_cast<GtkShell*>(self)->router_->dispatch(text.get(), [reply, context](CallResult result) {
+    shell->router_->dispatch(text.get(), [reply, context](CallResult result) {
         if (result.ok) {
             JSCValue* value = jsc_value_new_string(context, result.value.c_str());
             webkit_script_message_reply_return_value(reply, value);
@@ -132,9 +140,12 @@ std::string GtkShell::run(const AppConfig& config, const CommandRouter& router) 
                                            this, nullptr);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
+    // The bridge and the link handling belong to the game's pages only.
+    std::string ownPages = config.localOrigin + "/*";
+    const char* const injectInto[] = {ownPages.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new(
         pageScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, injectInto, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
     std::string channel(bridgeChannel);

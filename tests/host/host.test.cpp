@@ -152,6 +152,18 @@ TEST(HostBridge, AnswersAllowedCallsAndRefusesEverythingElse) {
     json window = host->window();
     EXPECT_EQ(window["width"], 560);
     EXPECT_EQ(window["title"], "zephlark");
+
+    // A page of another origin in the same window gets no bridge, and its raw calls are refused.
+    host->eval("location.assign('zephlark://elsewhere.localhost/'); return true;");
+    ASSERT_TRUE(host->waitFor("loaded")) << host->log();
+    json elsewhere = host->eval(R"(
+        return {
+          bridge: typeof window.zlHost,
+          raw: await window.webkit.messageHandlers.zlhost.postMessage(JSON.stringify({ cmd: 'app.version' }))
+              .then((value) => 'answered ' + value, (error) => String(error.message ?? error)),
+        };)");
+    EXPECT_EQ(elsewhere["bridge"], "undefined");
+    EXPECT_EQ(elsewhere["raw"], "host calls come only from the game's pages");
 }
 
 TEST(HostBridge, HandsNewWindowLinksToTheSystemAndKeepsTheGame) {
