@@ -60,10 +60,20 @@ TEST(HostWindow, OpensAtItsStartSizeCentredAndKeepsItsMinimum) {
     EXPECT_NEAR(window["x"].get<int>(), (window["screenWidth"].get<int>() - 560) / 2, 1);
     EXPECT_NEAR(window["y"].get<int>(), (window["screenHeight"].get<int>() - 900) / 2, 1);
 
-    json shrunk = json::parse(host->command("resize 200 200").substr(7), nullptr, false);
+    // Resizing takes a round trip through the X server: wait for the size to settle.
+    auto resize = [&](int width, int height, int settlesAtWidth, int settlesAtHeight) {
+        host->command("resize " + std::to_string(width) + " " + std::to_string(height));
+        json state = host->window();
+        for (int i = 0; i < 30 && (state["width"] != settlesAtWidth || state["height"] != settlesAtHeight); ++i) {
+            std::this_thread::sleep_for(100ms);
+            state = host->window();
+        }
+        return state;
+    };
+    json shrunk = resize(200, 200, 360, 520);
     EXPECT_EQ(shrunk["width"], 360);
     EXPECT_EQ(shrunk["height"], 520);
-    json grown = json::parse(host->command("resize 800 1000").substr(7), nullptr, false);
+    json grown = resize(800, 1000, 800, 1000);
     EXPECT_EQ(grown["width"], 800);
     EXPECT_EQ(grown["height"], 1000);
 }
