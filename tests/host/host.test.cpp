@@ -78,6 +78,13 @@ TEST(HostWindow, OpensAtItsStartSizeCentredAndKeepsItsMinimum) {
     EXPECT_EQ(grown["height"], 1000);
 }
 
+TEST(HostWindow, WithoutADisplaySaysWhyAndEndsWithStatus101) {
+    TempHome home;
+    HostProcess host(ZL_HOST_FIXTURE_EXE, "", home.path, {{"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(host.exitStatus(), 101);
+    EXPECT_NE(host.log().find("zephlark could not start: "), std::string::npos) << host.log();
+}
+
 TEST(HostPage, RunsOnTheStableLocalOriginUnderTheStrictPolicy) {
     TempHome home;
     auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path);

@@ -32,7 +32,10 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     if (stdinFd >= 0) dup2(stdinFd, 0);
-    if (stdoutFd >= 0) dup2(stdoutFd, 1);
+    if (stdoutFd >= 0) {
+        dup2(stdoutFd, 1);
+        dup2(stdoutFd, 2);  // messages on stderr belong in the log too
+    }
     if (quiet) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
