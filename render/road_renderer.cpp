@@ -218,48 +218,70 @@ void RoadRenderer::drawSky(Canvas& screen, int region, double W, double H, doubl
                 sky.key->region == region &&
                 (skyLook ? sky.key->look && *sky.key->look == skyLook->id : !sky.key->look);
     if (!same) {
-        if (sky.surface)
-            sky.surface->resize(static_cast<int>(sw), static_cast<int>(sh));
-        else
-            sky.surface = screen.createSurface(static_cast<int>(sw), static_cast<int>(sh));
-        Canvas& c = *sky.surface;
-        const auto& colours = skyLook ? skyLook->sky : std::array<std::string, 3>{};
-        auto skyColour = [&](int k) { return skyLook ? std::string_view(colours[k]) : regions[region].sky[k]; };
-        Gradient g = c.createLinearGradient(0, 0, 0, sh);
-        c.addColorStop(g, 0, skyColour(2));
-        c.addColorStop(g, 0.55, skyColour(0));
-        c.addColorStop(g, 1, skyColour(1));
-        c.setFillStyle(g);
-        c.fillRect(0, 0, sw, sh);
-        c.releaseGradient(g);
-        if (region == 3) {
-            c.setFillStyle("#ffffff");
-            for (int k = 0; k < 120; ++k) {
-                c.setGlobalAlpha(0.3 + (k % 5) * 0.14);
-                c.fillRect(std::fmod(k * 997.0, sw), std::fmod(k * 613.0, sh * 0.4), 2 * dpr, 2 * dpr);
-            }
-            c.setGlobalAlpha(1);
-        }
-        const auto& layers = sprites_.layers[region];
-        if (layers[0]) {
-            double h = 0.42 * sh;
-            c.drawImage(*layers[0], 0, sh * 0.42 - 0.8 * h, sw, h);
-        }
-        if (layers[1]) {
-            double h = 0.34 * sh;
-            c.drawImage(*layers[1], 0, sh * 0.42 - 0.55 * h, sw, h);
+        sky.width = sw;
+        sky.height = sh;
+        auto count = static_cast<std::size_t>(std::ceil(sw / skyTileWidth));
+        sky.tiles.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            SkyTile& tile = sky.tiles[k];
+            tile.x = static_cast<double>(k) * skyTileWidth;
+            auto w = static_cast<int>(std::min<double>(skyTileWidth, sw - tile.x));
+            if (tile.surface)
+                tile.surface->resize(w, static_cast<int>(sh));
+            else
+                tile.surface = screen.createSurface(w, static_cast<int>(sh));
+            paintSkyTile(*tile.surface, tile.x, region, dpr);
         }
         sky.key = SkyKey{W, H, dpr, region, skyLook ? std::optional<std::string>(skyLook->id) : std::nullopt};
     }
 
-    // Two copies at most: the columns from a to the end, then the wrapped-around start.
+    // Screen column X shows sky column (X + a) mod sw; the sky itself is never shaken.
     double a = roundHalfUp(std::fmod(std::fmod(skyX * 600 * dpr, sw) + sw, sw));
-    if (a >= sw) a = 0;
+    double view = W * dpr;
     screen.save();
     screen.setTransform(1, 0, 0, 1, 0, 0);
-    screen.drawImage(*sky.surface, a, 0, sw - a, sh, 0, 0, sw - a, sh);
-    if (sw - a < W * dpr) screen.drawImage(*sky.surface, 0, 0, a, sh, sw - a, 0, a, sh);
+    for (double wrap : {0.0, sw}) {
+        for (const SkyTile& tile : sky.tiles) {
+            double at = tile.x + wrap - a;
+            if (at >= view || at + tile.surface->width() <= 0) continue;
+            screen.drawImage(*tile.surface, at, 0);
+        }
+    }
     screen.restore();
+}
+
+// One tile of the sky: the part of the whole sky that starts `left` device pixels in.
+void RoadRenderer::paintSkyTile(Canvas& c, double left, int region, double dpr) {
+    double sw = sky.width, sh = sky.height;
+    c.translate(-left, 0);
+    const auto& colours = skyLook ? skyLook->sky : std::array<std::string, 3>{};
+    auto skyColour = [&](int k) { return skyLook ? std::string_view(colours[k]) : regions[region].sky[k]; };
+    Gradient g = c.createLinearGradient(0, 0, 0, sh);
+    c.addColorStop(g, 0, skyColour(2));
+    c.addColorStop(g, 0.55, skyColour(0));
+    c.addColorStop(g, 1, skyColour(1));
+    c.setFillStyle(g);
+    c.fillRect(left, 0, c.width(), sh);
+    c.releaseGradient(g);
+    if (region == 3) {
+        c.setFillStyle("#ffffff");
+        for (int k = 0; k < 120; ++k) {
+            double x = std::fmod(k * 997.0, sw), side = 2 * dpr;
+            if (x + side <= left || x >= left + c.width()) continue;
+            c.setGlobalAlpha(0.3 + (k % 5) * 0.14);
+            c.fillRect(x, std::fmod(k * 613.0, sh * 0.4), side, side);
+        }
+        c.setGlobalAlpha(1);
+    }
+    const auto& layers = sprites_.layers[region];
+    if (layers[0]) {
+        double h = 0.42 * sh;
+        c.drawImage(*layers[0], 0, sh * 0.42 - 0.8 * h, sw, h);
+    }
+    if (layers[1]) {
+        double h = 0.34 * sh;
+        c.drawImage(*layers[1], 0, sh * 0.42 - 0.55 * h, sw, h);
+    }
 }
 
 // [segments]

@@ -63,9 +63,20 @@ struct SkyKey {
     bool operator==(const SkyKey&) const = default;
 };
 
+// The pre-drawn sky, sw x sh device pixels, kept as side-by-side tiles at most skyTileWidth wide:
+// the browser's cost of copying from a surface grows with the whole surface, not the part copied,
+// so a frame copies only the two or three tiles it shows.
+inline constexpr int skyTileWidth = 1024;
+
+struct SkyTile {
+    double x = 0;  // left edge within the sky, device pixels
+    Image surface;
+};
+
 struct SkyCache {
     std::optional<SkyKey> key;  // none until first drawn
-    Image surface;
+    double width = 0, height = 0;  // sw, sh
+    std::vector<SkyTile> tiles;
 };
 
 // Where the camera stands for one frame.
@@ -114,6 +125,7 @@ public:
 
 private:
     void drawSky(Canvas& screen, int region, double W, double H, double dpr);
+    void paintSkyTile(Canvas& tile, double left, int region, double dpr);
     void drawSegment(Canvas& screen, const Race& race, const VisibleSegment& v, const FogPalette& fog, int region,
                      double W);
     void drawShip(Canvas& screen, const Race& race, double W, double H);

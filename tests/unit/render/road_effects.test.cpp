@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 
 #include "tests/unit/render/road_fixture.h"
 
@@ -12,7 +13,18 @@ namespace {
 
 class RoadEffects : public RoadFixture {
 protected:
-    const RecordingCanvas& skySurface() const { return static_cast<const RecordingCanvas&>(*renderer.sky.surface); }
+    static RecordingCanvas& surfaceOf(const SkyTile& tile) { return static_cast<RecordingCanvas&>(*tile.surface); }
+    void clearSkyCalls() {
+        for (const SkyTile& tile : renderer.sky.tiles) surfaceOf(tile).clear();
+    }
+    // The sky copies of the last frame: where each tile landed on the screen.
+    std::vector<std::pair<const SkyTile*, double>> skyCopies() const {
+        std::vector<std::pair<const SkyTile*, double>> out;
+        for (const DrawCall& d : screen.named("drawImage"))
+            for (const SkyTile& tile : renderer.sky.tiles)
+                if (d.image == surfaceOf(tile).serial()) out.push_back({&tile, d.args[0]});
+        return out;
+    }
 };
 
 TEST_F(RoadEffects, SkyIsDrawnOnceForEachSizeRegionAndLook) {
@@ -22,7 +34,7 @@ TEST_F(RoadEffects, SkyIsDrawnOnceForEachSizeRegionAndLook) {
         int region;
         std::optional<SkyLook> look;
         double sw, sh;
-        int stars;
+        std::size_t stars;
         const char* top;
     };
     const SkyLook night{"sky-night", {"#4a5bd6", "#e6e9ff", "#0a0e26"}};
@@ -38,66 +50,74 @@ TEST_F(RoadEffects, SkyIsDrawnOnceForEachSizeRegionAndLook) {
     for (const Case& c : cases) {
         race.def.region = c.region;
         renderer.skyLook = c.look;
-        if (renderer.sky.surface) const_cast<RecordingCanvas&>(skySurface()).clear();
+        clearSkyCalls();
         screen.clear();
         renderer.render(screen, race, c.W, c.H, c.dpr, 0);
-        const RecordingCanvas& sky = skySurface();
-        EXPECT_EQ(sky.width(), c.sw) << c.what;
-        EXPECT_EQ(sky.height(), c.sh) << c.what;
-        auto stops = sky.named("addColorStop");
-        ASSERT_EQ(stops.size(), 3u) << c.what;
-        EXPECT_EQ(stops[0].text, c.top) << c.what;
-        if (c.look) {
-            EXPECT_EQ(stops[1].text, "#4a5bd6");
-            EXPECT_EQ(stops[2].text, "#e6e9ff");
-        }
-        int stars = 0;
-        for (const DrawCall& r : sky.named("fillRect"))
-            if (r.args[2] == 2 * c.dpr) {
-                ++stars;
-                EXPECT_LT(r.args[1], 0.4 * c.sh) << c.what;
+        double covered = 0;
+        std::set<std::pair<double, double>> stars;
+        for (const SkyTile& tile : renderer.sky.tiles) {
+            const RecordingCanvas& sky = surfaceOf(tile);
+            EXPECT_EQ(tile.x, covered) << c.what;
+            EXPECT_LE(sky.width(), skyTileWidth);
+            EXPECT_EQ(sky.height(), c.sh) << c.what;
+            covered += sky.width();
+            ASSERT_EQ(sky.named("translate").at(0).args[0], -tile.x);
+            auto stops = sky.named("addColorStop");
+            ASSERT_EQ(stops.size(), 3u) << c.what;
+            EXPECT_EQ(stops[0].text, c.top) << c.what;
+            if (c.look) {
+                EXPECT_EQ(stops[1].text, "#4a5bd6");
+                EXPECT_EQ(stops[2].text, "#e6e9ff");
             }
-        EXPECT_EQ(stars, c.stars) << c.what;
-        auto layers = sky.named("drawImage");
-        ASSERT_EQ(layers.size(), 2u);
-        EXPECT_EQ(layers[0].image, serialOf(sprites.layers[c.region][0]));
-        EXPECT_EQ(layers[0].args[2], c.sw);
+            for (const DrawCall& r : sky.named("fillRect")) {
+                if (r.args[2] != 2 * c.dpr) continue;
+                stars.insert({r.args[0], r.args[1]});
+                EXPECT_LT(r.args[1], 0.4 * c.sh) << c.what;
+                EXPECT_LT(r.args[0], tile.x + sky.width());
+                EXPECT_GT(r.args[0] + r.args[2], tile.x);
+            }
+            auto layers = sky.named("drawImage");
+            ASSERT_EQ(layers.size(), 2u);
+            EXPECT_EQ(layers[0].image, serialOf(sprites.layers[c.region][0]));
+            EXPECT_EQ(layers[0].args[2], c.sw);
+        }
+        EXPECT_EQ(covered, c.sw) << c.what;
+        EXPECT_EQ(stars.size(), c.stars) << c.what;
 
         // The same frame again copies the cached sky without drawing it anew.
-        const_cast<RecordingCanvas&>(sky).clear();
-        frame(0);
-        if (c.W == W && c.H == H && c.dpr == 1) {
-            EXPECT_TRUE(sky.calls.empty()) << c.what;
-        }
+        clearSkyCalls();
+        renderer.render(screen, race, c.W, c.H, c.dpr, 0);
+        for (const SkyTile& tile : renderer.sky.tiles) EXPECT_TRUE(surfaceOf(tile).calls.empty()) << c.what;
     }
 }
 
-TEST_F(RoadEffects, SkyScrollWrapsWithAtMostTwoCopies) {
-    struct Case {
-        double skyX;
-        std::vector<std::vector<double>> copies;  // source x, width, destination x
-    };
-    const Case cases[] = {
-        {0, {{0, 1980, 0}}},
-        {1, {{600, 1380, 0}}},
-        {2.5, {{1500, 480, 0}, {0, 1500, 480}}},
-        {-0.5, {{1680, 300, 0}, {0, 1680, 300}}},
-    };
-    for (const Case& c : cases) {
-        renderer.skyX = c.skyX;
-        frame(0);
-        auto images = screen.named("drawImage");
-        ASSERT_GE(images.size(), c.copies.size() + 1);
-        for (std::size_t k = 0; k < c.copies.size(); ++k) {
-            const DrawCall& copy = images[k];
-            EXPECT_EQ(copy.image, skySurface().serial());
-            EXPECT_EQ(copy.args[0], c.copies[k][0]) << c.skyX;
-            EXPECT_EQ(copy.args[2], c.copies[k][1]) << c.skyX;
-            EXPECT_EQ(copy.args[4], c.copies[k][2]) << c.skyX;
+TEST_F(RoadEffects, SkyScrollShowsTheWrappedSkyAcrossTheScreen) {
+    for (double dpr : {1.0, 2.0}) {
+        for (double skyX : {0.0, 1.0, 2.5, -0.5, 6.6}) {
+            renderer.skyX = skyX;
+            screen.clear();
+            renderer.render(screen, race, W, H, dpr, 0);
+            double sw = renderer.sky.width, view = W * dpr;
+            double a = std::floor(std::fmod(std::fmod(skyX * 600 * dpr, sw) + sw, sw) + 0.5);
+            auto copies = skyCopies();
+            ASSERT_FALSE(copies.empty());
+            EXPECT_LE(copies.size(), 3u);
+            // Screen column X must show sky column (X + a) mod sw, and every column is covered.
+            std::vector<std::pair<double, double>> spans;
+            for (auto [tile, at] : copies) {
+                EXPECT_EQ(std::fmod(tile->x - at - a + 2 * sw, sw), 0) << skyX << " dpr " << dpr;
+                spans.push_back({at, at + tile->surface->width()});
+            }
+            std::sort(spans.begin(), spans.end());
+            double reach = 0;
+            for (auto [from, to] : spans) {
+                EXPECT_LE(from, reach);
+                reach = std::max(reach, to);
+            }
+            EXPECT_GE(reach, view) << skyX << " dpr " << dpr;
         }
-        EXPECT_NE(images[c.copies.size()].image, skySurface().serial()) << c.skyX;
     }
-    // The copies are made in device pixels, unshaken.
+    // The copies are made in device pixels, unshaken, before anything else.
     auto calls = screen.calls;
     auto firstCopy = std::find_if(calls.begin(), calls.end(), [](const DrawCall& d) { return d.op == "drawImage"; });
     EXPECT_EQ((firstCopy - 1)->op, "setTransform");
