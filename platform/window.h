@@ -1,5 +1,6 @@
-// The Window port: the page's size and pixel ratio, its address and pointer capture on the
-// drawing surface. Window and input events arrive at a WindowEvents sink that the game implements.
+// The Window port: the page's size and pixel ratio, its address, the player's number format
+// and pointer capture on the drawing surface. Window and input events arrive at a
+// WindowEvents sink that the game implements.
 #pragma once
 
 #include <string>
@@ -32,6 +33,8 @@ public:
     virtual double innerHeight() = 0;
     virtual double devicePixelRatio() = 0;  // 0 when unknown
     virtual std::string query() = 0;         // the page address's query text, "?" included
+    // A whole number as the player's locale writes it, digit grouping included ("12,345").
+    virtual std::string localeNumber(long long n) = 0;
     virtual void capturePointer(int pointerId) = 0;  // to the drawing surface; failure ignored
     virtual void listen(WindowEvents& events) = 0;
 };

@@ -16,6 +16,7 @@ double zl_window_width();
 double zl_window_height();
 double zl_window_dpr();
 char* zl_window_query(int* length);  // freed here
+char* zl_window_locale_number(double n, int* length);  // freed here
 void zl_window_capture(int pointerId);
 void zl_window_listen();
 
@@ -65,6 +66,15 @@ std::string WebWindow::query() {
     int length = 0;
     char* text = zl_window_query(&length);
     if (!text) return {};
+    std::string out(text, static_cast<size_t>(length));
+    std::free(text);
+    return out;
+}
+
+std::string WebWindow::localeNumber(long long n) {
+    int length = 0;
+    char* text = zl_window_locale_number(static_cast<double>(n), &length);
+    if (!text) return std::to_string(n);
     std::string out(text, static_cast<size_t>(length));
     std::free(text);
     return out;

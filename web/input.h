@@ -1,5 +1,5 @@
 // WebWindow: the Window port over the browser window (see web/input.js): size, pixel ratio,
-// the address's query, pointer capture on <canvas id="game">, and the
+// the address's query, the locale's number format, pointer capture on <canvas id="game">, and the
 // pointer, key, focus, visibility, page-hide, resize and first-gesture events.
 // Not implemented: gestures other than pointers (touches arrive as pointers).
 #pragma once
@@ -17,6 +17,7 @@ public:
     double innerHeight() override;
     double devicePixelRatio() override;
     std::string query() override;
+    std::string localeNumber(long long n) override;
     void capturePointer(int pointerId) override;
     void listen(WindowEvents& events) override;
 

@@ -1,5 +1,6 @@
 // The Window port's JavaScript half (an Emscripten --js-library), called from web/input.cpp.
-// Implements: window size and pixel ratio, the query text, pointer capture on <canvas id="game">,
+// Implements: window size and pixel ratio, the query text, the locale's number format,
+// pointer capture on <canvas id="game">,
 // and the listeners that forward events to the game: pointers on
 // the drawing surface; keys, focus loss, resize and page hide on the window; visibility on the
 // document; and window-wide capture-phase gestures that let audio start.
@@ -20,6 +21,19 @@ mergeInto(LibraryManager.library, {
   zl_window_query__deps: ['$zlText'],
   zl_window_query: function (lengthPtr) {
     var given = zlText.give(location.search || '');
+    HEAP32[lengthPtr >> 2] = given[1];
+    return given[0];
+  },
+
+  zl_window_locale_number__deps: ['$zlText'],
+  zl_window_locale_number: function (n, lengthPtr) {
+    var text;
+    try {
+      text = new Intl.NumberFormat(undefined, { maximumFractionDigits: 0 }).format(n);
+    } catch (e) {
+      text = String(Math.round(n));  // no locale support: plain digits
+    }
+    var given = zlText.give(text);
     HEAP32[lengthPtr >> 2] = given[1];
     return given[0];
   },

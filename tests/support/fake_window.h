@@ -21,6 +21,7 @@ public:
     double innerHeight() override { return height; }
     double devicePixelRatio() override { return ratio; }
     std::string query() override { return search; }
+    std::string localeNumber(long long n) override { return std::to_string(n); }
     void capturePointer(int pointerId) override { captured.push_back(pointerId); }
     void listen(WindowEvents& sink) override { events = &sink; }
 };
