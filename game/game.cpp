@@ -66,6 +66,7 @@ void Game::boot() {
         .icons = [this](std::string_view name) { return iconFor(name); },
         .sound = [this](std::string_view name) { env_.sound.play(name); },
         .metaBar = [this] { return meta_.metaBar(); },
+        .localeNumber = [this](long long n) { return env_.window.localeNumber(n); },
     };
     screens_ = std::make_unique<Screens>(env_.dom, env_.clock, save_, controller_.actions(), std::move(screenEnv));
     controller_.attach(*screens_);

@@ -1,12 +1,10 @@
-// The screen manager: layer modes, click dispatch, and the main menu, pause and results
-// screens in their plain form (the track picker, garage, how-to and settings come later).
+// The screen manager: the layer's display modes, the HUD's buttons, and the click dispatcher
+// with the reset guard. The screens themselves are built in screen_views.cpp.
 #include "progress/screens.h"
 
 #include <utility>
 
 namespace zl {
-
-using ui::el;
 
 Screens::Screens(Dom& dom, Clock& clock, SaveData& save, ScreenActions act, ScreenEnv env)
     : save(save), act(std::move(act)), dom_(dom), clock_(clock), env_(std::move(env)), hud_(dom),
@@ -49,130 +47,84 @@ void Screens::showHud(const TrackDef& def) {
 
 namespace {
 
-ui::Node bigButton(std::string_view classes, std::string_view label, std::string_view line, std::string_view action,
-                   std::string_view arg = {}) {
-    ui::Node b = ui::button(classes, {}, action, arg);
-    b.push(el("span", "label", label));
-    if (!line.empty()) b.push(el("small", "line", line));
-    return b;
+// A whole decimal number, or nothing when the text is not one (or is absurdly long).
+std::optional<int> parseIndex(std::string_view text) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 }  // namespace
 
-void Screens::showMenu() {
-    hud_.hide();
-    int next = nextTrack(save);
-    regionView = next / 3;
-    TrackDef nextDef = trackDef(next);
-
-    ui::Node screen = el("div", "screen menu");
-    screen.push(el("h1", "logo", "zephlark"));
-    screen.push(el("p", "subtitle", "Cloud Rally"));
-    screen.push(el("p", "tagline", "Race through the sky. Drift. Boost. Win."));
-    if (env_.metaBar)
-        if (auto bar = env_.metaBar()) screen.push(std::move(*bar));
-    if (!saved.empty()) {
-        screen.push(bigButton("btn big primary", "Continue", saved, "resume-saved"));
-        screen.push(ui::button("btn plain", "Race: " + nextDef.name, "play", std::to_string(next)));
-    } else {
-        screen.push(bigButton("btn big primary", "Race", nextDef.name, "play", std::to_string(next)));
+void Screens::reset() {
+    if (!resetArmed) {
+        // The first press only arms the guard; the screen is not redrawn.
+        resetArmed = true;
+        dom_.setText(resetId, "Tap again to erase everything");
+        return;
     }
-    bool bestToday = save.daily.day == today() && save.daily.best != 0;
-    screen.push(bigButton("btn daily", "Daily sprint",
-                          bestToday ? "Best today " + formatTime(save.daily.best) : "Time trial, new every day", "daily"));
-
-    // Until the track picker exists, every open track can be raced from here.
-    ui::Node tracks = el("div", "track-list");
-    for (int i = 0; i < trackCount; ++i)
-        if (isTrackOpen(save, i))
-            tracks.push(ui::button("btn small plain", std::to_string(i + 1) + " " + std::string(trackNames[i]), "play",
-                                   std::to_string(i)));
-    screen.push(std::move(tracks));
-
-    screen.push(el("p", "stats",
-                   "Stars " + std::to_string(totalStars(save)) + " / 36 · " + std::to_string(save.wins) +
-                       " races won · " + std::to_string(save.crystals) + " crystals"));
-    screen.push(el("p", "foot", "Free to play. Fair to play. No ads, ever."));
-    set(std::move(screen), ScreenMode::plain);
-}
-
-void Screens::showPause() {
-    ui::Node screen = el("div", "screen pause");
-    screen.push(el("h2", "title", "Paused"));
-    screen.push(ui::button("btn big primary", "Resume", "resume"));
-    screen.push(ui::button("btn", "Restart race", "restart"));
-    screen.push(ui::button("btn ghost danger", "Leave race", "quit"));
-    set(std::move(screen), ScreenMode::modal);
-}
-
-std::string resultTitle(const RaceResult& r) {
-    if (r.daily) return "Sprint done";
-    if (r.place == 1) return "You won!";
-    return ordinal(r.place) + (r.place <= 3 ? " place!" : " place");
-}
-
-void Screens::showResults(const RaceResult& r) {
-    hud_.hide();
-    bool topThree = r.place <= 3;
-    bool showNext = !r.daily && topThree && r.def.index < 11;
-
-    ui::Node screen = el("div", "screen results").attr("data-screen", "results");
-    screen.push(el("h2", r.daily || topThree ? "title gold" : "title lost", resultTitle(r)));
-    screen.push(el("p", "sub", r.daily ? "Today's track · new one tomorrow" : r.def.name));
-    if (r.daily) {
-        if (env_.icons)
-            if (std::string src = env_.icons("trophy"); !src.empty())
-                screen.push(el("img", "trophy").attr("src", src).attr("alt", "Trophy"));
-    } else {
-        int lit = starsForPlace(r.place);
-        ui::Node stars = el("div", "stars").attr("aria-label", std::to_string(lit) + " of 3 stars");
-        for (int i = 0; i < 3; ++i) stars.push(el("span", i < lit ? "star lit" : "star"));
-        screen.push(std::move(stars));
-    }
-    ui::Node boxes = el("div", "boxes");
-    boxes.push(el("div", "box").add(el("small", "", "Time")).add(el("strong", "result-time", formatTime(r.time))));
-    if (r.daily)
-        boxes.push(el("div", "box").add(el("small", "", "Best today")).add(el("strong", "", formatTime(r.dailyBest))));
-    else {
-        std::string earned = std::to_string(r.coins);
-        earned.insert(earned.begin(), '+');
-        boxes.push(el("div", "box").add(el("small", "", "Coins earned")).add(el("strong", "result-coins", earned)));
-    }
-    screen.push(std::move(boxes));
-    if (r.best) screen.push(el("p", "flag", "New best time!"));
-    if (r.newTrack) screen.push(el("p", "flag", "New track open!"));
-    if (!r.daily && r.place >= 4)
-        screen.push(el("p", "hint",
-                       "Finish in the top 3 to open the next track. Coins from every race make your ship faster in "
-                       "the garage."));
-    if (showNext) screen.push(ui::button("btn big primary", "Next track", "next"));
-    else screen.push(ui::button("btn big primary", "Race again", r.daily ? "daily" : "restart"));
-    screen.push(el("div", "row").add(ui::button("btn", "Menu", "menu")));
-    set(std::move(screen), ScreenMode::pop);
+    resetSave(save);
+    if (act.persist) act.persist();
+    if (act.menu) act.menu();
 }
 
 void Screens::click(std::string_view action, std::string_view arg) {
+    // Disabled buttons never get here: the page does not deliver their clicks.
     if (env_.sound) env_.sound("ui");
     // Race-starting and race-ending actions close the layer before the controller acts.
     auto closeThen = [this](const std::function<void()>& f) {
         close();
         if (f) f();
     };
-    if (action == "play") {
-        int track = 0;
-        for (char c : arg) {
-            if (c < '0' || c > '9' || track >= trackCount) return;
-            track = track * 10 + (c - '0');
+    if (action == "tracks") {
+        showTracks(parseIndex(arg).value_or(regionView));
+    } else if (action == "play") {
+        auto track = parseIndex(arg);
+        if (!track || *track >= trackCount) return;
+        closeThen([&] { if (act.play) act.play(*track); });
+    } else if (action == "daily") {
+        closeThen(act.daily);
+    } else if (action == "resume-saved") {
+        closeThen(act.resumeSaved);
+    } else if (action == "menu") {
+        if (act.menu) act.menu();
+    } else if (action == "garage") {
+        showGarage();
+    } else if (action == "settings") {
+        showSettings(false);
+    } else if (action == "how") {
+        showHow();
+    } else if (action == "perk") {
+        if (buyPerk(save, arg)) {
+            if (env_.sound) env_.sound("buy");
+            if (act.persist) act.persist();
         }
-        if (arg.empty() || track >= trackCount) return;
-        closeThen([&] { if (act.play) act.play(track); });
-    } else if (action == "daily") closeThen(act.daily);
-    else if (action == "resume-saved") closeThen(act.resumeSaved);
-    else if (action == "resume") closeThen(act.resume);
-    else if (action == "quit") closeThen(act.quit);
-    else if (action == "restart") closeThen(act.restart);
-    else if (action == "next") closeThen(act.next);
-    else if (action == "menu" && act.menu) act.menu();
+        showGarage();
+    } else if (action == "toggle") {
+        if (arg == "sound") save.settings.sound = !save.settings.sound;
+        else if (arg == "music") save.settings.music = !save.settings.music;
+        else return;
+        if (act.persist) act.persist();
+        showSettings(hud_.visible());
+    } else if (action == "reset") {
+        reset();
+    } else if (action == "resume") {
+        closeThen(act.resume);
+    } else if (action == "pause-settings") {
+        showSettings(true);
+    } else if (action == "back-pause") {
+        showPause();
+    } else if (action == "quit") {
+        closeThen(act.quit);
+    } else if (action == "restart") {
+        closeThen(act.restart);
+    } else if (action == "next") {
+        closeThen(act.next);
+    }
 }
 
 }  // namespace zl

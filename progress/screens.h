@@ -1,8 +1,9 @@
 // Screens: the screen manager over the race drawing. It owns the screen layer "ui", the HUD
-// and the toasts, builds each screen as a ui::Node tree from the SaveData, and turns clicks
-// into ScreenActions, which the race controller implements.
+// and the toasts, builds each screen as a ui::Node tree from the SaveData (screen_views.cpp),
+// and turns clicks into ScreenActions, which the race controller implements.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,19 +51,26 @@ struct ScreenEnv {
     IconLookup icons;                                 // icon name -> picture address
     std::function<void(std::string_view)> sound;      // plays a sound by name ("ui", "buy")
     std::function<std::optional<ui::Node>()> metaBar;  // the seasonal layer's bar, when it runs
+    // A count written with the digit grouping of the player's locale; groups of three with ","
+    // when absent.
+    std::function<std::string(long long)> localeNumber;
 };
 
 class Screens {
 public:
     static constexpr std::string_view layer = "ui";
     static constexpr std::string_view ns = "screens";
+    // Ids inside the layer that the screens write to after mounting.
+    static constexpr std::string_view rootId = "screen";           // every screen's root
+    static constexpr std::string_view resetId = "reset-progress";  // the reset guard's button
 
     Screens(Dom& dom, Clock& clock, SaveData& save, ScreenActions act, ScreenEnv env);
 
     SaveData& save;
     ScreenActions act;
     std::string saved;  // the resume hint, e.g. "Prism Bay · lap 2 of 3"; empty: no stored run
-    int regionView = 0;
+    int regionView = 0;  // the region the track picker shows
+    bool resetArmed = false;  // "Reset progress" was pressed once on the settings shown now
     std::function<void()> onPause = [] {};
 
     void set(ui::Node content, ScreenMode mode);
@@ -70,6 +78,10 @@ public:
     bool isOpen() const { return open_; }
 
     void showMenu();
+    void showTracks(int region);
+    void showGarage();
+    void showHow();
+    void showSettings(bool fromPause);
     void showPause();
     void showResults(const RaceResult& result);
 
@@ -78,11 +90,23 @@ public:
     void toast(std::string_view text, std::string_view icon = {}) { toasts_.toast(text, icon); }
     const Hud& hud() const { return hud_; }
 
+    // The shared pieces of the screens.
+    ui::Node brand() const;
+    ui::Node coinPill() const;
+
     // The screen layer's click dispatcher.
     void click(std::string_view action, std::string_view arg);
 
 private:
     std::string today() const;
+    // Adds the named icon as a picture; nothing when the game has no such icon.
+    void pushIcon(ui::Node& parent, std::string_view name, std::string_view classes, std::string_view alt = {}) const;
+    ui::Node iconButton(std::string_view classes, std::string_view iconName, std::string_view label,
+                        std::string_view action, std::string_view arg = {}) const;
+    ui::Node topBar(std::string_view backAction, bool withCoins) const;
+    ui::Node shipPicture() const;
+    std::string count(long long n) const;
+    void reset();
 
     Dom& dom_;
     Clock& clock_;
@@ -94,5 +118,9 @@ private:
 
 // The results screen's title: "Sprint done", "You won!", "2nd place!", "5th place".
 std::string resultTitle(const RaceResult& result);
+// n in groups of three digits joined by sep: 12345 -> "12,345".
+std::string groupDigits(long long n, std::string_view sep = ",");
+// The title colour of each region in the track picker.
+inline constexpr std::array<std::string_view, regionCount> regionColors{"#ffb38a", "#7ef0ff", "#c79bff", "#ffd56b"};
 
 }  // namespace zl

@@ -74,6 +74,40 @@ std::vector<std::string> RecordingDom::actionsIn(std::string_view id) const {
     return out;
 }
 
+std::string RecordingDom::findText(std::string_view text, std::string_view under) const {
+    auto* e = find(under);
+    if (!e) return {};
+    for (auto& child : e->children) {
+        if (find(child)->text == text) return child;
+        if (std::string hit = findText(text, child); !hit.empty()) return hit;
+    }
+    return {};
+}
+
+const std::string* RecordingDom::attr(std::string_view id, std::string_view name) const {
+    auto* e = find(id);
+    if (!e) return nullptr;
+    auto it = e->attrs.find(name);
+    return it == e->attrs.end() ? nullptr : &it->second;
+}
+
+bool RecordingDom::press(std::string_view id) {
+    std::string target(id);
+    while (!target.empty() && !attr(target, ui::actionAttr)) target = find(target) ? find(target)->parent : "";
+    if (target.empty() || attr(target, "disabled") || attr(target, "aria-disabled")) return false;
+    std::string ns;
+    for (std::string at = target; !at.empty() && ns.empty(); at = find(at)->parent) {
+        if (auto* own = attr(at, ui::nsAttr)) ns = *own;
+        for (auto& [layer, layerNs] : clickLayers)
+            if (ns.empty() && layer == at) ns = layerNs;
+    }
+    if (ns.empty()) return false;
+    // Copies: the handler may rebuild the screen that holds these texts.
+    std::string action = *attr(target, ui::actionAttr);
+    std::string arg = attr(target, ui::argAttr) ? *attr(target, ui::argAttr) : std::string();
+    return click(ns, action, arg);
+}
+
 std::string RecordingDom::add(const ui::Node& node, const std::string& parent) {
     std::string id;
     if (auto* own = node.attribute("id")) id = *own;

@@ -43,6 +43,14 @@ public:
     bool click(std::string_view ns, std::string_view action, std::string_view arg = {});
     // Every element below id (in document order) that carries the action.
     std::vector<std::string> actionsIn(std::string_view id) const;
+    // The first element below `under` (document order) whose own text is text; "" when none.
+    std::string findText(std::string_view text, std::string_view under = "ui") const;
+    // A click on element id as the page delivers it: to the nearest enclosing element with an
+    // action, unless that one is disabled, through the name space of its nearest data-ns or of
+    // the listening layer. False when nothing was delivered.
+    bool press(std::string_view id);
+    // The attribute's value, or nullptr when the element or the attribute is absent.
+    const std::string* attr(std::string_view id, std::string_view name) const;
 
     bool exists(std::string_view id) override { return find(id) != nullptr; }
     void mount(std::string_view id, const ui::Node& tree) override;

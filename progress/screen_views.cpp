@@ -1,0 +1,337 @@
+// The screens as ui trees built from the SaveData: main menu, track picker, garage, how to
+// play, settings, pause and results, with their shared pieces (brand line, coin pill, stars,
+// buttons). Each show* builds the whole screen anew and hands it to set(); the looks are the
+// stylesheet's (assets/style.css), the few values computed here go through setStyle.
+#include <algorithm>
+
+#include "platform/settings.h"
+#include "progress/screens.h"
+
+namespace zl {
+
+using ui::el;
+
+namespace {
+
+ui::Node screenRoot(std::string_view name) {
+    return el("div", "screen " + std::string(name)).id(Screens::rootId).attr("data-screen", name);
+}
+
+// A button with a bold label and an optional small second line under it.
+ui::Node lineButton(std::string_view classes, std::string_view label, std::string_view line, std::string_view action,
+                    std::string_view arg = {}) {
+    ui::Node b = ui::button(classes, {}, action, arg);
+    b.push(el("span", "label", label));
+    if (!line.empty()) b.push(el("small", "line", line));
+    return b;
+}
+
+ui::Node disabled(ui::Node button, bool off) {
+    return off ? std::move(button).attr("disabled", "") : std::move(button);
+}
+
+// Three stars in a row, the first `lit` of them filled.
+ui::Node stars(int lit, std::string_view classes) {
+    ui::Node row = el("span", classes).attr("role", "img").attr("aria-label", std::to_string(lit) + " of 3 stars");
+    for (int i = 0; i < 3; ++i) row.push(el("span", i < lit ? "star lit" : "star"));
+    return row;
+}
+
+ui::Node row(ui::Node a, ui::Node b) { return el("div", "row").add(std::move(a)).add(std::move(b)); }
+
+}  // namespace
+
+std::string groupDigits(long long n, std::string_view sep) {
+    unsigned long long magnitude = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    std::string digits = std::to_string(magnitude);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += sep;
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+std::string Screens::count(long long n) const { return env_.localeNumber ? env_.localeNumber(n) : groupDigits(n); }
+
+void Screens::pushIcon(ui::Node& parent, std::string_view name, std::string_view classes, std::string_view alt) const {
+    if (!env_.icons) return;
+    std::string src = env_.icons(name);
+    if (src.empty()) return;
+    parent.push(el("img", classes).attr("src", src).attr("alt", alt));
+}
+
+ui::Node Screens::iconButton(std::string_view classes, std::string_view iconName, std::string_view label,
+                             std::string_view action, std::string_view arg) const {
+    ui::Node b = ui::button(classes, {}, action, arg);
+    pushIcon(b, iconName, "icon");
+    b.push(el("span", "label", label));
+    return b;
+}
+
+ui::Node Screens::brand() const {
+    ui::Node link = el("a", "brand")
+                        .attr("href", settings::makerSite)
+                        .attr("target", "_blank")
+                        .attr("rel", "noopener");
+    link.push(el("img", "brand-mark").attr("src", "./quolma-mark.svg").attr("alt", "").attr("width", "36").attr("height", "17"));
+    link.push(el("span", "brand-words").add(el("span", "", "a ")).add(el("b", "", "quolma")).add(el("span", "", " game")));
+    link.push(el("span", "brand-dot", "·").attr("aria-hidden", "true"));
+    link.push(el("span", "brand-by", "by " + std::string(settings::makerName)));
+    return link;
+}
+
+ui::Node Screens::coinPill() const {
+    ui::Node pill = el("div", "coin-pill");
+    pushIcon(pill, "coin", "icon-coin", "Coins");
+    pill.push(el("span", "coin-count", std::to_string(spendableCoins(save))));
+    return pill;
+}
+
+ui::Node Screens::topBar(std::string_view backAction, bool withCoins) const {
+    ui::Node bar = el("div", "topbar");
+    bar.push(ui::button("btn small ghost back", "← Back", backAction));
+    if (withCoins) bar.push(coinPill());
+    return bar;
+}
+
+ui::Node Screens::shipPicture() const {
+    ui::Node frame = el("div", "ship-frame");
+    pushIcon(frame, "ship", "ship-pic");
+    return frame;
+}
+
+void Screens::showMenu() {
+    hud_.hide();
+    int next = nextTrack(save);
+    regionView = next / 3;
+    std::string nextName(trackNames[static_cast<std::size_t>(next)]);
+
+    ui::Node screen = screenRoot("menu");
+    screen.push(el("div", "topbar").add(brand()).add(coinPill()));
+
+    ui::Node body = el("div", "menu-body");
+    body.push(el("h1", "logo", "zephlark"));
+    body.push(el("p", "subtitle", "Cloud Rally"));
+    body.push(el("p", "tagline", "Race through the sky. Drift. Boost. Win."));
+    body.push(shipPicture());
+    if (env_.metaBar)
+        if (auto bar = env_.metaBar()) body.push(std::move(*bar));
+    if (!saved.empty()) {
+        body.push(lineButton("btn big primary", "Continue", saved, "resume-saved"));
+        body.push(ui::button("btn", "Race: " + nextName, "play", std::to_string(next)));
+    } else {
+        body.push(lineButton("btn big primary", "Race", nextName, "play", std::to_string(next)));
+    }
+    body.push(row(iconButton("btn", "trophy", "Tracks", "tracks"), iconButton("btn", "coin", "Garage", "garage")));
+
+    bool bestToday = save.daily.day == today() && save.daily.best > 0;
+    ui::Node daily = ui::button("btn daily", {}, "daily");
+    pushIcon(daily, "crystal", "icon");
+    daily.push(el("span", "daily-text")
+                   .add(el("span", "label", "Daily sprint"))
+                   .add(el("small", "line",
+                           bestToday ? "Best today " + formatTime(save.daily.best) : "Time trial, new every day")));
+    body.push(std::move(daily));
+
+    body.push(row(ui::button("btn small ghost", "How to play", "how"),
+                  ui::button("btn small ghost", "Settings", "settings")));
+    body.push(el("p", "stats",
+                 "Stars " + std::to_string(totalStars(save)) + " / 36 · " + std::to_string(save.wins) +
+                     " races won · " + count(save.crystals) + " crystals"));
+    screen.push(std::move(body));
+    screen.push(el("p", "foot", "Free to play. Fair to play. No ads, ever."));
+    set(std::move(screen), ScreenMode::plain);
+}
+
+void Screens::showTracks(int region) {
+    region = std::clamp(region, 0, regionCount - 1);
+    regionView = region;
+
+    ui::Node screen = screenRoot("tracks");
+    screen.push(topBar("menu", true));
+
+    ui::Node tabs = el("div", "tabs");
+    for (int r = 0; r < regionCount; ++r) {
+        ui::Node tab = ui::button(r == region ? "tab on" : "tab", std::to_string(r + 1), "tracks", std::to_string(r))
+                           .id("region-tab-" + std::to_string(r))
+                           .attr("aria-label", regions[static_cast<std::size_t>(r)].name);
+        if (r == region) tab.attrs.emplace_back("aria-current", "true");
+        tabs.push(disabled(std::move(tab), !isRegionOpen(save, r)));
+    }
+    screen.push(std::move(tabs));
+    screen.push(el("h2", "title region-name", regions[static_cast<std::size_t>(region)].name));
+    screen.push(el("p", "lead", "Win for 3 stars. Finish in the top 3 to open the next track."));
+
+    ui::Node cards = el("div", "cards");
+    for (int i = region * 3; i < region * 3 + 3; ++i) {
+        bool open = isTrackOpen(save, i);
+        auto place = save.place.find(i);
+        bool finished = open && place != save.place.end();
+        std::string line;
+        if (!open) line = "Finish top 3 on the track before";
+        else if (!finished) line = "3 laps · 6 ships";
+        else {
+            line = "Best: " + ordinal(place->second);
+            if (auto time = save.time.find(i); time != save.time.end()) line += " · " + formatTime(time->second);
+        }
+        ui::Node card = ui::button("card track", {}, "play", std::to_string(i));
+        card.push(el("span", "track-num", std::to_string(i + 1)));
+        card.push(el("span", "track-info")
+                      .add(el("span", "track-name", trackNames[static_cast<std::size_t>(i)]))
+                      .add(el("span", "track-line", line)));
+        if (open) card.push(stars(finished ? starsForPlace(place->second) : 0, "stars"));
+        else card.push(el("span", "lock").attr("aria-hidden", "true"));
+        cards.push(disabled(std::move(card), !open));
+    }
+    screen.push(std::move(cards));
+    set(std::move(screen), ScreenMode::plain);
+
+    // Region colours are data: they reach the page through the style object, never as markup.
+    dom_.setStyle(rootId, "--region", regionColors[static_cast<std::size_t>(region)]);
+    for (int r = 0; r < regionCount; ++r)
+        dom_.setStyle("region-tab-" + std::to_string(r), "--region", regionColors[static_cast<std::size_t>(r)]);
+}
+
+void Screens::showGarage() {
+    ui::Node screen = screenRoot("garage");
+    screen.push(topBar("menu", true));
+    screen.push(el("h2", "title", "Garage"));
+    screen.push(el("p", "lead",
+                   "Coins come from races and crystals. Upgrades last forever. Nothing here can be bought with money."));
+    screen.push(shipPicture());
+
+    ui::Node cards = el("div", "cards");
+    for (const PerkDef& perk : perkDefs) {
+        int level = perkLevel(save, perk.id);
+        ui::Node info = el("div", "perk-info");
+        info.push(el("p", "perk-name", perk.name)
+                      .add(el("small", "perk-level", std::to_string(level) + "/" + std::to_string(perk.max))));
+        info.push(el("p", "perk-desc", perk.desc));
+        ui::Node bars = el("div", "bars").attr("aria-hidden", "true");
+        for (int i = 0; i < perk.max; ++i) bars.push(el("span", i < level ? "bar lit" : "bar"));
+        info.push(std::move(bars));
+
+        ui::Node buy;
+        if (level >= perk.max) {
+            buy = disabled(ui::button("btn small ghost buy", "Maxed", "perk", perk.id), true);
+        } else {
+            int price = perk.costs[static_cast<std::size_t>(level)];
+            buy = ui::button("btn small primary buy", {}, "perk", perk.id);
+            pushIcon(buy, "coin", "icon-coin");
+            buy.push(el("span", "price", std::to_string(price)));
+            buy = disabled(std::move(buy), spendableCoins(save) < price);
+        }
+        cards.push(el("div", "card perk").attr("data-perk", perk.id).add(std::move(info)).add(std::move(buy)));
+    }
+    screen.push(std::move(cards));
+    set(std::move(screen), ScreenMode::plain);
+}
+
+void Screens::showHow() {
+    ui::Node screen = screenRoot("how");
+    screen.push(topBar("menu", false));
+    screen.push(el("h2", "title", "How to play"));
+
+    struct Tip {
+        std::string_view word, sentence;
+    };
+    for (auto [word, sentence] :
+         {Tip{"Steer:", "hold the left or right side of the screen (or use the arrow keys). Your ship speeds up by itself."},
+          Tip{"Drift:", "lean hard into a sharp bend. Sparks fly and your boost charges."},
+          Tip{"Boost:", "tap the boost button (or Space) for a burst of speed. Crystals fill it too."}})
+        screen.push(el("p", "card tip").add(el("b", "", word)).add(el("span", "", " " + std::string(sentence))));
+
+    struct Thing {
+        std::string_view icon, title, line;
+    };
+    for (auto [iconName, title, line] :
+         {Thing{"ring", "Gold rings", "Fly through for extra speed."},
+          Thing{"crystal", "Crystals", "Coins for the garage and boost energy."},
+          Thing{"rock", "Floating rocks", "Hitting one costs a lot of speed. Steer around them."}}) {
+        ui::Node card = el("div", "card thing");
+        pushIcon(card, iconName, "icon-xl");
+        card.push(el("div", "thing-text").add(el("strong", "", title)).add(el("p", "", line)));
+        screen.push(std::move(card));
+    }
+    screen.push(el("p", "card note",
+                   "Win a race for 3 stars, 2nd place for 2, 3rd for 1. Finish in the top 3 to open the next track. "
+                   "Leaving the road through the clouds slows you down."));
+    set(std::move(screen), ScreenMode::plain);
+}
+
+void Screens::showSettings(bool fromPause) {
+    resetArmed = false;
+    ui::Node screen = screenRoot("settings");
+    screen.push(topBar(fromPause ? "back-pause" : "menu", false));
+    screen.push(el("h2", "title", "Settings"));
+    auto switchRow = [](std::string_view label, std::string_view member, bool on) {
+        return ui::button("switch-row", {}, "toggle", member)
+            .attr("role", "switch")
+            .attr("aria-checked", on ? "true" : "false")
+            .add(el("span", "switch-label", label))
+            .add(el("span", on ? "switch on" : "switch").add(el("span", "knob")));
+    };
+    screen.push(switchRow("Sound effects", "sound", save.settings.sound));
+    screen.push(switchRow("Music", "music", save.settings.music));
+    if (!fromPause) {
+        screen.push(el("p", "lead", "Progress is saved on this device. quolma accounts with cloud saves are coming."));
+        screen.push(ui::button("btn small ghost danger", "Reset progress", "reset").id(resetId));
+    }
+    screen.push(el("p", "version", "zephlark v" + std::string(settings::appVersion)));
+    set(std::move(screen), fromPause ? ScreenMode::modal : ScreenMode::plain);
+}
+
+void Screens::showPause() {
+    ui::Node screen = screenRoot("pause");
+    screen.push(el("h2", "title", "Paused"));
+    screen.push(ui::button("btn big primary", "Resume", "resume"));
+    screen.push(ui::button("btn", "Restart race", "restart"));
+    screen.push(ui::button("btn", "Settings", "pause-settings"));
+    screen.push(ui::button("btn ghost danger", "Leave race", "quit"));
+    set(std::move(screen), ScreenMode::modal);
+}
+
+std::string resultTitle(const RaceResult& r) {
+    if (r.daily) return "Sprint done";
+    if (r.place == 1) return "You won!";
+    return ordinal(r.place) + (r.place <= 3 ? " place!" : " place");
+}
+
+void Screens::showResults(const RaceResult& r) {
+    hud_.hide();
+    bool topThree = r.place <= 3;
+    bool showNext = !r.daily && topThree && r.def.index < 11;
+
+    // The seasonal layer finds this screen by its mark, reads its heading and adds after the
+    // last row (Garage and Menu).
+    ui::Node screen = screenRoot("results");
+    screen.push(el("h2", r.daily || topThree ? "title result-title gold" : "title result-title lost", resultTitle(r)));
+    screen.push(el("p", "lead", r.daily ? "Today's track · new one tomorrow" : r.def.name));
+    if (r.daily) pushIcon(screen, "trophy", "trophy", "Trophy");
+    else screen.push(stars(starsForPlace(r.place), "stars large"));
+
+    ui::Node boxes = el("div", "boxes");
+    boxes.push(el("div", "box").add(el("small", "", "Time")).add(el("strong", "result-time", formatTime(r.time))));
+    if (r.daily) {
+        boxes.push(el("div", "box").add(el("small", "", "Best today")).add(el("strong", "result-best", formatTime(r.dailyBest))));
+    } else {
+        ui::Node earned = el("strong", "result-earned");
+        pushIcon(earned, "coin", "icon-coin");
+        earned.push(el("span", "result-coins", "+" + std::to_string(r.coins)));
+        boxes.push(el("div", "box").add(el("small", "", "Coins earned")).add(std::move(earned)));
+    }
+    screen.push(std::move(boxes));
+    if (r.best) screen.push(el("p", "flag", "New best time!"));
+    if (r.newTrack) screen.push(el("p", "flag", "New track open!"));
+    if (!r.daily && r.place >= 4)
+        screen.push(el("p", "lead",
+                       "Finish in the top 3 to open the next track. Coins from every race make your ship faster in "
+                       "the garage."));
+    if (showNext) screen.push(ui::button("btn big primary", "Next track", "next"));
+    else screen.push(ui::button("btn big primary", "Race again", r.daily ? "daily" : "restart"));
+    screen.push(row(ui::button("btn", "Garage", "garage"), ui::button("btn", "Menu", "menu")));
+    set(std::move(screen), ScreenMode::pop);
+}
+
+}  // namespace zl

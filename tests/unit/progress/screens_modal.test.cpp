@@ -1,0 +1,118 @@
+// Settings with the switches and the reset guard, the pause screen with its own settings, and
+// every variant of the results screen.
+#include "tests/unit/progress/screens_fixture.h"
+
+namespace zl::test {
+namespace {
+
+using ScreensModal = ScreensTest;
+
+TEST_F(ScreensModal, ResetNeedsTwoPressesOnTheSameSettingsScreen) {
+    save.coins = 500;
+    save.place[0] = 1;
+    screens.showMenu();
+    ASSERT_TRUE(tap("Settings"));
+    EXPECT_FALSE(dom.hasClass("ui", "modal"));
+    EXPECT_EQ(*dom.attr(withAction("toggle", "music"), "aria-checked"), "true");
+    EXPECT_TRUE(shows("zephlark v0.2.4"));
+
+    ASSERT_TRUE(tap("Reset progress"));
+    EXPECT_EQ(dom.textOf(Screens::resetId), "Tap again to erase everything");
+    EXPECT_TRUE(screens.resetArmed);
+    EXPECT_EQ(save.coins, 500);
+    EXPECT_TRUE(calls.empty());
+
+    // A switch redraws the settings, which disarms the guard.
+    ASSERT_TRUE(tap("Music"));
+    EXPECT_FALSE(save.settings.music);
+    EXPECT_EQ(calls, std::vector<std::string>{"persist"});
+    EXPECT_EQ(*dom.attr(withAction("toggle", "music"), "aria-checked"), "false");
+    EXPECT_EQ(dom.textOf(Screens::resetId), "Reset progress");
+    EXPECT_FALSE(screens.resetArmed);
+
+    ASSERT_TRUE(tap("Reset progress"));
+    EXPECT_EQ(save.coins, 500);
+    ASSERT_TRUE(tap("Tap again to erase everything"));
+    EXPECT_EQ(save, defaultSave());  // both switches on again
+    EXPECT_EQ(calls, (std::vector<std::string>{"persist", "persist", "menu"}));
+    EXPECT_TRUE(shows("Stars 0 / 36"));
+}
+
+TEST_F(ScreensModal, PauseSettingsStayModalAndLeadBackToPause) {
+    screens.showHud(trackDef(0));
+    screens.showPause();
+    EXPECT_TRUE(dom.hasClass("ui", "modal"));
+    EXPECT_FALSE(dom.hasClass("ui", "pop"));
+    EXPECT_FALSE(dom.isHidden("hud"));
+    EXPECT_EQ(dom.actionsIn("ui"), (std::vector<std::string>{"resume", "restart", "pause-settings", "quit"}));
+
+    ASSERT_TRUE(tap("Settings"));
+    ASSERT_TRUE(tap("Sound effects"));
+    EXPECT_FALSE(save.settings.sound);
+    EXPECT_TRUE(dom.hasClass("ui", "modal"));
+    EXPECT_EQ(dom.findText("Reset progress"), "");
+    EXPECT_EQ(withAction("menu"), "");
+    ASSERT_TRUE(tap("← Back"));
+    EXPECT_TRUE(shows("Paused"));
+    EXPECT_FALSE(dom.isHidden("hud"));
+}
+
+RaceResult result(int track, int place, bool daily = false) {
+    RaceResult r;
+    r.def = daily ? dailyTrackDef("2026-12-16") : trackDef(track);
+    r.place = place;
+    r.time = 83.456;
+    r.coins = 46;
+    r.daily = daily;
+    r.dailyBest = 80.5;
+    return r;
+}
+
+TEST_F(ScreensModal, ResultsForEveryKindOfFinish) {
+    struct Case {
+        RaceResult r;
+        const char* title;
+        const char* titleClass;
+        const char* stars;  // the stars' label, or "" for the trophy
+        const char* main;   // the main button's action
+        bool hint;
+    };
+    RaceResult winner = result(0, 1);
+    winner.best = true;
+    winner.newTrack = true;
+    for (auto& [r, title, titleClass, starLabel, main, hint] :
+         {Case{winner, "You won!", "gold", "3 of 3 stars", "next", false},
+          Case{result(11, 3), "3rd place!", "gold", "1 of 3 stars", "restart", false},
+          Case{result(2, 4), "4th place", "lost", "0 of 3 stars", "restart", true},
+          Case{result(0, 1, true), "Sprint done", "gold", "", "daily", false}}) {
+        screens.showHud(r.def);
+        screens.showResults(r);
+        SCOPED_TRACE(title);
+        EXPECT_TRUE(dom.hasClass("ui", "modal") && dom.hasClass("ui", "pop"));
+        EXPECT_TRUE(dom.isHidden("hud"));
+        EXPECT_EQ(*dom.attr(Screens::rootId, "data-screen"), "results");
+
+        std::string heading = dom.findText(title);
+        ASSERT_NE(heading, "");
+        EXPECT_EQ(dom.find(heading)->tag, "h2");
+        EXPECT_TRUE(dom.hasClass(heading, titleClass));
+        EXPECT_TRUE(shows(r.daily ? "Today's track · new one tomorrow" : r.def.name));
+        if (*starLabel) EXPECT_EQ(*dom.attr(withClass("stars"), "aria-label"), starLabel);
+        else EXPECT_EQ(*dom.attr(withClass("trophy"), "src"), "icon:trophy");
+        EXPECT_EQ(withClass(*starLabel ? "trophy" : "stars"), "");
+
+        EXPECT_TRUE(shows("Time 1:23.46"));
+        EXPECT_TRUE(shows(r.daily ? "Best today 1:20.50" : "Coins earned +46"));
+        EXPECT_EQ(shows("New best time!"), r.best);
+        EXPECT_EQ(shows("New track open!"), r.newTrack);
+        EXPECT_EQ(shows("Finish in the top 3 to open the next track. Coins from every race"), hint);
+
+        // The main button, then Garage and Menu as the last row.
+        std::vector<std::string> actions = dom.actionsIn("ui");
+        EXPECT_EQ(actions, (std::vector<std::string>{main, "garage", "menu"}));
+        EXPECT_EQ(dom.textOf(withAction(main)), std::string(main) == "next" ? "Next track" : "Race again");
+    }
+}
+
+}  // namespace
+}  // namespace zl::test
