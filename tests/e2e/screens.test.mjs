@@ -1,0 +1,171 @@
+// The menus as a player clicks through them: the first start, the track picker, the garage,
+// how to play, the settings with their switches and the reset guard, the pause screen with
+// leaving and continuing, and whole races (autopilot) through the results. Every screen is kept
+// as a screenshot at both window sizes and checked for accessibility problems.
+import assert from 'node:assert/strict';
+import { gameTest } from './harness.mjs';
+
+const sizes = [{ width: 560, height: 900 }, { width: 360, height: 520 }];
+const today = () => new Date().toISOString().slice(0, 10);
+
+// Waits until fn (run in the page) gives a truthy value; returns that value.
+async function until(page, fn, arg, timeout = 30000) {
+  const handle = await page.waitForFunction(fn, arg, { timeout, polling: 100 });
+  return handle.jsonValue();
+}
+
+const button = (page, name) => page.getByRole('button', { name, exact: true });
+const text = (page, selector) => page.locator(`#ui ${selector}`).innerText();
+const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('zephlark.save.v1') || 'null'));
+
+// Opens the game on a stored progress record, as a returning player would find it.
+async function openWith(session, save) {
+  await session.open();
+  await session.page.evaluate((s) => localStorage.setItem('zephlark.save.v1', JSON.stringify(s)), save);
+  await session.page.reload();
+  await session.page.waitForSelector('#ui:not([hidden]) .menu');
+}
+
+// A screen after its entry animation, at both window sizes: kept as a picture and checked by axe.
+async function look(session, name) {
+  for (const size of sizes) {
+    await session.page.setViewportSize(size);
+    await session.page.waitForTimeout(350);
+    await session.shot(`screen-${name}-${size.width}x${size.height}`);
+    assert.deepEqual(await session.accessibilityProblems(), [], `accessibility of ${name} at ${size.width}x${size.height}`);
+  }
+  await session.page.setViewportSize(sizes[0]);
+}
+
+gameTest('first start: menu, tracks, garage, how to play, settings', async (s) => {
+    const { page } = s;
+    await s.open();
+    await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
+    const race = page.locator('#ui [data-action="play"]');
+    assert.equal(await race.innerText(), 'Race\nSunrise Loop');
+    assert.equal(await text(s.page, '.stats'), 'Stars 0 / 36 · 0 races won · 0 crystals');
+    assert.equal(await page.locator('#ui [data-action="resume-saved"]').count(), 0);
+    assert.equal(await text(page, '.coin-pill'), '0');
+    await look(s, 'menu');
+
+    await button(page, 'Tracks').click();
+    await page.waitForSelector('#ui .tracks');
+    assert.equal(await text(page, '.region-name'), 'Dawn Skies');
+    assert.equal(await page.locator('#ui .card.track:disabled').count(), 2);
+    assert.equal(await page.locator('#ui .tab:disabled').count(), 3);
+    assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).getPropertyValue('--region').trim()), '#ffb38a');
+    await look(s, 'tracks');
+
+    await button(page, '← Back').click();
+    await button(page, 'Garage').click();
+    await page.waitForSelector('#ui .garage');
+    assert.equal(await page.locator('#ui .buy:disabled').count(), 4, 'nothing is affordable with no coins');
+    await look(s, 'garage');
+
+    await button(page, '← Back').click();
+    await button(page, 'How to play').click();
+    await page.waitForSelector('#ui .how');
+    await look(s, 'how-to-play');
+
+    await button(page, '← Back').click();
+    await button(page, 'Settings').click();
+    await page.waitForSelector('#ui .settings');
+    assert.equal(await text(page, '.version'), 'zephlark v0.2.4');
+    await look(s, 'settings');
+});
+
+gameTest('the garage buys Hull when the coins reach and the pill drops', async (s) => {
+  const { page } = s;
+  await openWith(s, { v: 1, coins: 100 });
+  await button(page, 'Garage').click();
+  const buy = (perk) => page.locator(`#ui [data-action="perk"][data-arg="${perk}"]`);
+  assert.equal(await buy('engine').isDisabled(), true);
+  assert.equal(await buy('hull').innerText(), '90');
+  await buy('hull').click();
+  await until(page, () => document.querySelector('#ui .coin-count')?.textContent === '10');
+  assert.match(await text(page, '[data-perk="hull"] .perk-name'), /Hull\s*1\/4/);
+  assert.equal(await buy('hull').isDisabled(), true, 'the next level costs 200');
+  const save = await stored(page);
+  assert.deepEqual([save.coins, save.spent, save.perks.hull], [100, 90, 1]);
+});
+
+gameTest('settings: the switches survive a reload; a reset needs two presses', async (s) => {
+  const { page } = s;
+  await openWith(s, { v: 1, coins: 300, place: { 0: 1 }, wins: 1 });
+  await button(page, 'Settings').click();
+  const sound = page.getByRole('switch', { name: 'Sound effects' });
+  const music = page.getByRole('switch', { name: 'Music' });
+  await music.click();
+  await sound.click();
+  assert.equal(await music.getAttribute('aria-checked'), 'false');
+  assert.equal(await sound.getAttribute('aria-checked'), 'false');
+  await page.reload();
+  await page.waitForSelector('#ui .menu');
+  await button(page, 'Settings').click();
+  assert.equal(await music.getAttribute('aria-checked'), 'false');
+  assert.equal(await sound.getAttribute('aria-checked'), 'false');
+  assert.deepEqual((await stored(page)).settings, { sound: false, music: false });
+
+  await button(page, 'Reset progress').click();
+  assert.equal(await text(page, '#reset-progress'), 'Tap again to erase everything');
+  assert.equal((await stored(page)).coins, 300, 'one press erases nothing');
+  await button(page, 'Tap again to erase everything').click();
+  await page.waitForSelector('#ui .menu');
+  assert.equal(await text(page, '.stats'), 'Stars 0 / 36 · 0 races won · 0 crystals');
+  const save = await stored(page);
+  assert.deepEqual([save.coins, save.wins, save.settings.music], [0, 0, true]);
+});
+
+gameTest('pause, its settings, leave race; the menu offers Continue, which resumes', async (s) => {
+  const { page } = s;
+  await s.open('?debug');
+  await page.locator('#ui [data-action="play"]').click();
+  await until(page, () => window.zl.race && window.zl.race.t > 0.5);
+  await page.click('#hud-pause');
+  await page.waitForSelector('#ui .pause');
+  await look(s, 'pause');
+  await button(page, 'Settings').click();
+  await page.waitForSelector('#ui .settings');
+  assert.equal(await page.locator('#ui').evaluate((e) => e.classList.contains('modal')), true);
+  await look(s, 'pause-settings');
+  await button(page, '← Back').click();
+  await button(page, 'Leave race').click();
+
+  const resume = page.locator('#ui [data-action="resume-saved"]');
+  assert.equal(await resume.innerText(), 'Continue\nSunrise Loop · lap 1 of 3');
+  assert.equal(await page.locator('#ui [data-action="play"]').innerText(), 'Race: Sunrise Loop');
+  await look(s, 'menu-continue');
+  await resume.click();
+  await until(page, () => window.zl.race !== null && !window.zl.paused);
+  assert.equal(await page.isVisible('#hud'), true);
+  assert.equal(await page.isHidden('#ui'), true);
+});
+
+gameTest('a won race leads to Next track; the daily sprint shows Sprint done and Best today', async (s) => {
+  const { page } = s;
+  await s.open('?debug');
+  await page.locator('#ui [data-action="play"]').click();
+  await page.evaluate(() => { window.zl.autopilot = true; });
+  await page.waitForSelector('#ui .results', { timeout: 150000 });
+  const title = await text(page, '.result-title');
+  assert.ok(['You won!', '2nd place!', '3rd place!'].includes(title), `the autopilot finished: ${title}`);
+  assert.equal(await page.locator('#ui h2').first().innerText(), title);
+  await look(s, 'results-track');
+  await button(page, 'Next track').click();
+  await until(page, () => window.zl.def && window.zl.def.index === 1);
+  assert.equal(await page.textContent('#hud-track'), 'Cloud Harbor');
+
+  await page.click('#hud-pause');
+  await button(page, 'Leave race').click();
+  await page.locator('#ui [data-action="daily"]').click();
+  await page.evaluate(() => { window.zl.autopilot = true; });
+  await page.waitForSelector('#ui .results', { timeout: 150000 });
+  assert.equal(await text(page, '.result-title'), 'Sprint done');
+  assert.match(await text(page, '.boxes'), /Best today\s+\d:\d\d\.\d\d/);
+  const best = await text(page, '.result-best');
+  await look(s, 'results-daily');
+  await button(page, 'Menu').click();
+  await page.waitForSelector('#ui .menu');
+  assert.equal(await page.locator('#ui [data-action="daily"] .line').innerText(), `Best today ${best}`);
+  assert.equal((await stored(page)).daily.day, today());
+}, { timeout: 360000 });
