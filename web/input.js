@@ -1,7 +1,6 @@
 // The Window port's JavaScript half (an Emscripten --js-library), called from web/input.cpp.
-// Implements: window size and pixel ratio, the query text, the locale's number format,
-// pointer capture on <canvas id="game">,
-// and the listeners that forward events to the game: pointers on
+// Implements: window size and pixel ratio, the query text, the locale's number format, pointer
+// capture on <canvas id="game">, and the listeners that forward events to the game: pointers on
 // the drawing surface; keys, focus loss, resize and page hide on the window; visibility on the
 // document; and window-wide capture-phase gestures that let audio start.
 
