@@ -91,7 +91,9 @@ gameTest('the garage buys Hull when the coins reach and the pill drops', async (
 
 gameTest('settings: the switches survive a reload; a reset needs two presses', async (s) => {
   const { page } = s;
-  await openWith(s, { v: 1, coins: 300, place: { 0: 1 }, wins: 1 });
+  await openWith(s, { v: 1, coins: 300, place: { 0: 1 }, wins: 1, crystals: 12345 });
+  const grouped = await page.evaluate(() => (12345).toLocaleString());
+  assert.equal(await text(page, '.stats'), `Stars 3 / 36 · 1 races won · ${grouped} crystals`);
   await button(page, 'Settings').click();
   const sound = page.getByRole('switch', { name: 'Sound effects' });
   const music = page.getByRole('switch', { name: 'Music' });
