@@ -58,11 +58,15 @@ async function measure(browser, address, dpr) {
 
   // Quality is sampled every frame through the whole race, warm-up included.
   await page.evaluate(() => {
-    window.__cost = { stamps: [], worstQuality: 0, recording: false, frames: 0 };
+    window.__cost = { stamps: [], worstQuality: 0, recording: false, frames: 0, steps: [] };
     const tick = (t) => {
       const cost = window.__cost;
       if (cost.recording) cost.stamps.push(t);
-      if (++cost.frames % 30 === 0) cost.worstQuality = Math.max(cost.worstQuality, window.zl.quality);
+      if (++cost.frames % 30 === 0) {
+        const quality = window.zl.quality;
+        if (quality > cost.worstQuality) cost.steps.push(`${quality} at ${(t / 1000).toFixed(1)} s`);
+        cost.worstQuality = Math.max(cost.worstQuality, quality);
+      }
       requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
@@ -74,8 +78,9 @@ async function measure(browser, address, dpr) {
   const taskTime = async () =>
     (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
   const before = await taskTime();
-  await page.evaluate(() => {
+  const measuredFrom = await page.evaluate(() => {
     window.__cost.recording = true;
+    return performance.now() / 1000;
   });
   await page.waitForTimeout(options.seconds * 1000);
   await page.evaluate(() => {
@@ -91,6 +96,7 @@ async function measure(browser, address, dpr) {
   const result = await page.evaluate(() => ({
     stamps: window.__cost.stamps,
     worstQuality: Math.max(window.__cost.worstQuality, window.zl.quality),
+    steps: window.__cost.steps,
     quality: window.zl.quality,
     dpr: window.zl.dpr,
     state: window.zl.race && window.zl.race.state,
@@ -107,8 +113,10 @@ async function measure(browser, address, dpr) {
     cpuPerFrameMs: ((after - before) * 1000) / frames,
     p95IntervalMs: percentile(intervals, 0.95),
     worstQuality: result.worstQuality,
+    steps: result.steps,
     surfaceDpr: result.dpr,
     raceState: result.state,
+    measuredFrom,
     errors,
   };
 }
@@ -136,6 +144,7 @@ try {
         `dpr ${r.dpr}: ${r.fps.toFixed(1)} fps, main-thread CPU ${r.cpuPerFrameMs.toFixed(2)} ms/frame, ` +
           `p95 interval ${r.p95IntervalMs.toFixed(1)} ms, quality ${r.worstQuality} at worst ` +
           `(surface dpr ${r.surfaceDpr}), race ${r.raceState}` +
+          (r.steps.length ? `, quality steps: ${r.steps.join(', ')} (page time; measuring began ${r.measuredFrom.toFixed(1)} s)` : '') +
           (r.errors.length ? `, page errors: ${r.errors.join('; ')}` : ''),
       );
     }
