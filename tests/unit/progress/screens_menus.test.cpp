@@ -123,6 +123,19 @@ TEST_F(ScreensMenu, TrackPickerOpensOnTheNextTracksRegionWithLocks) {
     EXPECT_EQ(calls, std::vector<std::string>{"menu"});
 }
 
+TEST_F(ScreensMenu, TrackPickerArgumentIsClampedOrTheRememberedRegion) {
+    struct Case {
+        const char* arg;
+        int region;
+    };
+    screens.regionView = 1;
+    for (auto [arg, region] : {Case{"", 1}, Case{"x", 1}, Case{"9", 3}, Case{"999", 3}, Case{"0", 0}, Case{"", 0}}) {
+        screens.click("tracks", arg);
+        EXPECT_EQ(screens.regionView, region) << '"' << arg << '"';
+        EXPECT_TRUE(shows(regions[static_cast<std::size_t>(region)].name)) << arg;
+    }
+}
+
 TEST_F(ScreensMenu, GarageSellsWhatTheCoinsReachAndTheBalanceDrops) {
     save.coins = 160;
     save.spent = 60;  // 100 spendable
