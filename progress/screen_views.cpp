@@ -240,7 +240,7 @@ void Screens::showHow() {
          {Tip{"Steer:", "hold the left or right side of the screen (or use the arrow keys). Your ship speeds up by itself."},
           Tip{"Drift:", "lean hard into a sharp bend. Sparks fly and your boost charges."},
           Tip{"Boost:", "tap the boost button (or Space) for a burst of speed. Crystals fill it too."}})
-        screen.push(el("p", "card tip").add(el("b", "", word)).add(el("span", "", " " + std::string(sentence))));
+        screen.push(el("p", "card tip").add(el("b", "", word)).add(el("span", "", std::string(" ").append(sentence))));
 
     struct Thing {
         std::string_view icon, title, line;
