@@ -54,7 +54,7 @@ struct SpeedLine {
     double l = 0;         // age 0..1
 };
 
-// What the sky surface was drawn for; a change of any member redraws it.
+// What the sky tiles were drawn for; a change of any member redraws them.
 struct SkyKey {
     double width = 0, height = 0;  // layout pixels
     double dpr = 0;
