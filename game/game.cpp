@@ -108,6 +108,9 @@ void Game::fitSurface() {
     viewHeight = env_.window.innerHeight();
     dpr = surfaceScale(env_.window.devicePixelRatio(), quality);
     env_.screen.resize(static_cast<int>(std::lround(viewWidth * dpr)), static_cast<int>(std::lround(viewHeight * dpr)));
+    // A resize clears the drawing state: put the scale back, or a frame drawn after a quality
+    // step mid-frame would come out unscaled.
+    env_.screen.setTransform(dpr, 0, 0, dpr, 0, 0);
     if (renderer_) renderer_->drawDist = drawDistances[quality];
     controller_.viewWidth = viewWidth;
 }

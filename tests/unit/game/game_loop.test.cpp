@@ -171,11 +171,19 @@ TEST_F(GameTest, SlowRacingLowersQualityStepByStepAndNeverBack) {
     game.boot();
     startRacing(0);
     std::vector<int> levels;
+    int resizes = 0;
     for (int i = 0; i < 62 * 4; ++i) {  // four windows of 2 s and a frame's slack each
         frame(1000.0 / 30);
+        // A quality step resizes the surface mid-frame; the scale goes back before anything is drawn.
+        for (std::size_t k = 0; k + 1 < screen.calls.size(); ++k) {
+            if (screen.calls[k].op != "resize") continue;
+            ++resizes;
+            EXPECT_EQ(screen.calls[k + 1].op, "setTransform") << "after resize " << resizes;
+        }
         if (i % 62 == 61) levels.push_back(game.quality);
     }
     EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 3}));
+    EXPECT_GE(resizes, 3);
     EXPECT_EQ(game.renderer().drawDist, 75);
     EXPECT_EQ(screen.width(), 560);
     game.controller().menu();
