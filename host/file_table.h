@@ -30,9 +30,6 @@ const EmbeddedFile* findFile(FileTable table, std::string_view requestPath);
 // The file's bytes, or nothing when the stream is corrupt or not of the recorded size.
 std::optional<std::string> decompress(const EmbeddedFile& file);
 
-// Content type by extension; unknown extensions are served as opaque bytes.
-std::string_view contentType(std::string_view path);
-
 // The table and hashes compiled into this executable (generated at build time).
 FileTable embeddedFiles();
 ScriptHashes embeddedScriptHashes();

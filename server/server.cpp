@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/content_type.h"
 #include "server/static_files.h"
 
 namespace zl::server {
@@ -37,7 +38,7 @@ void serveFile(const std::filesystem::path& root, const httplib::Request& reques
     }
     bool hashed = request.path.starts_with("/assets/");
     response.set_header("Cache-Control", hashed ? "public, max-age=31536000, immutable" : "no-cache");
-    response.set_content(std::move(body), std::string(contentType(*file)));
+    response.set_content(std::move(body), std::string(contentType(file->string())));
 }
 
 }  // namespace

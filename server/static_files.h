@@ -14,7 +14,4 @@ namespace zl::server {
 // A path that names nothing existing gives nullopt too.
 std::optional<std::filesystem::path> resolveRequest(const std::filesystem::path& root, std::string_view requestPath);
 
-// The Content-Type for a file name, from its extension; unknown kinds are plain bytes.
-std::string_view contentType(const std::filesystem::path& file);
-
 }  // namespace zl::server

@@ -11,6 +11,7 @@
 
 #include "host/identity.h"
 #include "host/page_script.h"
+#include "platform/content_type.h"
 
 namespace zl::host {
 

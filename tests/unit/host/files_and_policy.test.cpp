@@ -79,24 +79,6 @@ TEST(FileTable, DecompressesIntactFilesAndRejectsDamagedOnes) {
     EXPECT_FALSE(decompress(corrupt));
 }
 
-TEST(FileTable, ContentTypeFollowsTheExtension) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/index.html", "text/html; charset=utf-8"},
-        {"/assets/index-1a2b3c4d.js", "text/javascript; charset=utf-8"},
-        {"/assets/index-1a2b3c4d.wasm", "application/wasm"},
-        {"/assets/index-1a2b3c4d.css", "text/css; charset=utf-8"},
-        {"/manifest.webmanifest", "application/manifest+json"},
-        {"/assets/fredoka-latin-600-normal-b62f2898.woff2", "font/woff2"},
-        {"/assets/fredoka-latin-600-normal-ca6f7ba0.woff", "font/woff"},
-        {"/favicon.svg", "image/svg+xml"},
-        {"/icon-192.png", "image/png"},
-        {"/LICENSE", "application/octet-stream"},
-        {"/assets.v2/LICENSE", "application/octet-stream"},
-        {"/archive.tar.gz", "application/octet-stream"},
-    };
-    for (const auto& [path, type] : cases) EXPECT_EQ(contentType(path), type) << path;
-}
-
 TEST(Policy, AddsScriptHashesWasmAndTheNamedOriginsOnly) {
     std::string_view hashes[] = {"sha256-AAA=", "sha256-BBB="};
     std::string_view origins[] = {"https://quolma.com", "https://games.quolma.com"};

@@ -10,7 +10,6 @@
 #include "server/static_files.h"
 
 namespace fs = std::filesystem;
-using zl::server::contentType;
 using zl::server::resolveRequest;
 
 namespace {
@@ -66,27 +65,6 @@ TEST_F(ServedFolder, NamesOnlyFilesInsideTheRoot) {
         }
     }
     EXPECT_FALSE(resolveRequest(root, std::string_view("/index.html\0.png", 16)));
-}
-
-TEST(ContentType, FollowsTheExtension) {
-    struct Case {
-        const char* file;
-        const char* type;
-    } cases[] = {
-        {"game.wasm", "application/wasm"},
-        {"index.html", "text/html; charset=utf-8"},
-        {"assets/index-0123abcd.js", "text/javascript; charset=utf-8"},
-        {"assets/index-0123abcd.css", "text/css; charset=utf-8"},
-        {"manifest.webmanifest", "application/manifest+json"},
-        {"favicon.svg", "image/svg+xml"},
-        {"icon-192.png", "image/png"},
-        {"fredoka-latin-600-normal.woff2", "font/woff2"},
-        {"fredoka-latin-600-normal.woff", "font/woff"},
-        {"LOUD.WASM", "application/wasm"},
-        {"notes", "application/octet-stream"},
-        {"archive.tar.gz", "application/octet-stream"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(contentType(c.file), c.type) << c.file;
 }
 
 // The same rules over a real socket: the server must not let httplib's own path handling
