@@ -214,9 +214,11 @@ void RoadRenderer::render(Canvas& screen, const Race& race, double W, double H, 
 void RoadRenderer::drawSky(Canvas& screen, int region, double W, double H, double dpr) {
     double sh = roundHalfUp(H * dpr);
     double sw = std::max(roundHalfUp(W * dpr) + 2, roundHalfUp(sh * 2.2));
+    // Compared field by field so that a frame never copies the look's id.
+    std::optional<std::string_view> look;
+    if (skyLook) look = skyLook->id;
     bool same = sky.key && sky.key->width == W && sky.key->height == H && sky.key->dpr == dpr &&
-                sky.key->region == region &&
-                (skyLook ? sky.key->look && *sky.key->look == skyLook->id : !sky.key->look);
+                sky.key->region == region && sky.key->look == look;
     if (!same) {
         sky.width = sw;
         sky.height = sh;
@@ -232,7 +234,7 @@ void RoadRenderer::drawSky(Canvas& screen, int region, double W, double H, doubl
                 tile.surface = screen.createSurface(w, static_cast<int>(sh));
             paintSkyTile(*tile.surface, tile.x, region, dpr);
         }
-        sky.key = SkyKey{W, H, dpr, region, skyLook ? std::optional<std::string>(skyLook->id) : std::nullopt};
+        sky.key = SkyKey{W, H, dpr, region, look ? std::optional<std::string>(*look) : std::nullopt};
     }
 
     // Screen column X shows sky column (X + a) mod sw; the sky itself is never shaken.

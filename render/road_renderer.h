@@ -60,7 +60,6 @@ struct SkyKey {
     double dpr = 0;
     int region = -1;
     std::optional<std::string> look;
-    bool operator==(const SkyKey&) const = default;
 };
 
 // The pre-drawn sky, sw x sh device pixels, kept as side-by-side tiles at most skyTileWidth wide:
