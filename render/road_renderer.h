@@ -90,9 +90,6 @@ struct Camera {
 FogPalette buildFogPalette(const Region& region);
 double span(double W, double H);
 ProjectedPoint project(double x, double y, double z, double W, double H);
-// Fills the quadrilateral through the four points with one colour, without outline.
-void poly(Canvas& screen, double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-          std::string_view colour);
 Camera cameraFor(const Race& race);
 // The segments worth drawing this frame, nearest first; crest-hidden and back-facing ones dropped.
 void visibleSegments(const Race& race, const Camera& cam, double W, double H, int drawDist,
