@@ -3,7 +3,6 @@
 #include "render/art.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -31,11 +30,6 @@ struct Stop {
     double offset;
     std::string color;
 };
-
-bool isHexColor(std::string_view color) {
-    return color.size() == 7 && color[0] == '#' &&
-           std::all_of(color.begin() + 1, color.end(), [](unsigned char ch) { return std::isxdigit(ch) != 0; });
-}
 
 // A new surface with the drawing origin moved to (ox, oy).
 Image surfaceAt(Canvas& factory, int w, int h, double ox, double oy) {
@@ -435,7 +429,7 @@ Icons buildIcons(Canvas& factory, const SpriteSet& sprites) {
 }
 
 void tintPlayerShip(Canvas& factory, SpriteSet& sprites, Icons& icons, std::string_view color) {
-    if (!isHexColor(color)) color = defaultShipColor;
+    if (!isHexColour(color)) color = defaultShipColor;
     for (int i = 0; i < 3; ++i) sprites.player[i] = drawShip(factory, color, i - 1);
     if (!icons.ship.empty()) icons.ship = fitIcon(factory, *sprites.player[1], 160, 106);
 }

@@ -16,14 +16,15 @@ int hexDigit(char c) {
 
 }  // namespace
 
+bool isHexColour(std::string_view text) {
+    return text.size() == 7 && text[0] == '#' &&
+           std::all_of(text.begin() + 1, text.end(), [](char c) { return hexDigit(c) >= 0; });
+}
+
 Rgb parseHexColour(std::string_view hex) {
-    if (hex.size() != 7 || hex[0] != '#') return {0, 0, 0};
+    if (!isHexColour(hex)) return {0, 0, 0};
     Rgb c{};
-    for (int k = 0; k < 3; ++k) {
-        int hi = hexDigit(hex[1 + 2 * k]), lo = hexDigit(hex[2 + 2 * k]);
-        if (hi < 0 || lo < 0) return {0, 0, 0};
-        c[k] = hi * 16 + lo;
-    }
+    for (int k = 0; k < 3; ++k) c[k] = hexDigit(hex[1 + 2 * k]) * 16 + hexDigit(hex[2 + 2 * k]);
     return c;
 }
 

@@ -11,6 +11,9 @@ namespace zl {
 
 using Rgb = std::array<double, 3>;
 
+// True for "#rrggbb" in either case.
+bool isHexColour(std::string_view text);
+
 // The three channels of "#rrggbb"; anything unreadable reads as black.
 Rgb parseHexColour(std::string_view hex);
 
