@@ -1,3 +1,4 @@
+// The recording audio output: each node a record, and the voices read back from the graph.
 #include "tests/support/recording_audio.h"
 
 namespace zl::test {

@@ -1,3 +1,4 @@
+// The recording canvas: each call kept as a DrawCall; surfaces made from one canvas share serials.
 #include "tests/support/recording_canvas.h"
 
 #include <algorithm>
