@@ -1,11 +1,9 @@
-// Lookup, decompression and content types of the embedded files.
+// Lookup and decompression of the embedded files.
 #include "host/file_table.h"
 
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
 namespace zl::host {
 

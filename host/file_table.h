@@ -1,5 +1,5 @@
 // The game's files compiled into the executable: a table of paths and Brotli-compressed bytes,
-// looked up by request path and served decompressed with the content type of their extension.
+// looked up by request path and decompressed when served.
 #pragma once
 
 #include <cstddef>

@@ -1,11 +1,7 @@
-// The static file server's path and type rules (see static_files.h).
+// The static file server's path rule (see static_files.h).
 #include "server/static_files.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
-#include <string>
-#include <utility>
 
 namespace zl::server {
 namespace fs = std::filesystem;

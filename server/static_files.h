@@ -1,5 +1,5 @@
-// The rules of the static file server: which file a request path names, and what type it is
-// served as. Pure functions over paths, so the rules are tested without a socket.
+// The static file server's path rule: which file under the root a request path names.
+// A pure function over paths, so the rule is tested without a socket.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-// The embedded file table (lookup, decompression, content types) and the content security
+// The embedded file table (lookup, decompression) and the content security
 // policy built from the script hashes and the allowed origins.
 #include <brotli/encode.h>
 #include <gtest/gtest.h>

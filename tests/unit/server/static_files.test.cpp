@@ -1,4 +1,4 @@
-// The server's path and type rules, and the same rules seen through a live server on loopback.
+// The server's path rule, and a live server on loopback that serves by it with the right types.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
