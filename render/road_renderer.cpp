@@ -248,8 +248,7 @@ void RoadRenderer::drawSky(Canvas& screen, int region, double W, double H, doubl
 void RoadRenderer::paintSkyTile(Canvas& c, double left, int region, double dpr) {
     double sw = sky.width, sh = sky.height;
     c.translate(-left, 0);
-    const auto& colours = skyLook ? skyLook->sky : std::array<std::string, 3>{};
-    auto skyColour = [&](int k) { return skyLook ? std::string_view(colours[k]) : regions[region].sky[k]; };
+    auto skyColour = [&](int k) { return skyLook ? std::string_view(skyLook->sky[k]) : regions[region].sky[k]; };
     Gradient g = c.createLinearGradient(0, 0, 0, sh);
     c.addColorStop(g, 0, skyColour(2));
     c.addColorStop(g, 0.55, skyColour(0));
