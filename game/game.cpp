@@ -127,7 +127,8 @@ void Game::requestFrame() {
 }
 
 void Game::onFrame(double t) {
-    double frameSeconds = (t - lastFrame_) / 1000;
+    // A browser may stamp the first frame slightly before the moment of boot: never a negative time.
+    double frameSeconds = std::max(0.0, (t - lastFrame_) / 1000);
     lastFrame_ = t;
     env_.screen.setTransform(dpr, 0, 0, dpr, 0, 0);
     if (controller_.race && controller_.def) raceFrame(*controller_.race, frameSeconds);

@@ -149,6 +149,15 @@ TEST_F(GameTest, FramesAreCappedAndCutIntoSixtiethSteps) {
     EXPECT_EQ(transforms.front().args, (std::vector<double>{1, 0, 0, 1, 0, 0}));
 }
 
+// A display frame's timestamp can precede the moment the game booted: nothing runs backwards.
+TEST_F(GameTest, AFrameStampedBeforeTheLastOneStandsStill) {
+    game.boot();
+    game.onFrame(clock.monotonicMs() - 8);
+    ASSERT_TRUE(game.demoRace());
+    EXPECT_EQ(game.demoRace()->state, RaceState::race);
+    EXPECT_EQ(game.renderer().time, 0);
+}
+
 TEST_F(GameTest, CountdownBeepsThenGo) {
     game.boot();
     game.controller().play(0);
