@@ -20,6 +20,7 @@ constexpr std::string_view checkDark = "#141a2e";
 constexpr std::string_view speedLineColour = "rgba(255,255,255,.5)";
 constexpr double nearClip = cameraDepth * 10;  // segments nearer than this are never drawn
 constexpr double glowInnerRadius = 1.0 / 50;   // the glow's 1-pixel core, in units of its radius
+constexpr int starlitRegion = 3;               // Starlight Run: the only sky with stars
 
 double wrap200(double z) { return std::fmod(std::fmod(z, segmentLength) + segmentLength, segmentLength); }
 
@@ -256,7 +257,7 @@ void RoadRenderer::paintSkyTile(Canvas& c, double left, int region, double dpr) 
     c.setFillStyle(g);
     c.fillRect(left, 0, c.width(), sh);
     c.releaseGradient(g);
-    if (region == 3) {
+    if (region == starlitRegion) {
         c.setFillStyle("#ffffff");
         for (int k = 0; k < 120; ++k) {
             double x = std::fmod(k * 997.0, sw), side = 2 * dpr;
