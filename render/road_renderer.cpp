@@ -138,7 +138,7 @@ RoadRenderer::RoadRenderer(const SpriteSet& sprites, RandomSource random)
     : sprites_(sprites), random_(std::move(random)) {
     visible_.reserve(256);
     lines.reserve(maxSpeedLines);
-    for (int g = 0; g < static_cast<int>(sparkColours_.size()); ++g)
+    for (std::size_t g = 0; g < sparkColours_.size(); ++g)
         sparkColours_[g] = "rgba(255," + std::to_string(180 + g) + ",80,.9)";
 }
 
@@ -390,8 +390,8 @@ void RoadRenderer::drawShip(Canvas& screen, const Race& race, double W, double H
 
     if (p.drift != 0) {
         // The sparks fly on the side away from the steering.
-        auto g = static_cast<std::size_t>(std::floor(random_() * 60));
-        setFill(screen, sparkColours_[std::min<std::size_t>(g, 59)]);
+        auto g = static_cast<std::size_t>(std::floor(random_() * sparkColours_.size()));
+        setFill(screen, sparkColours_[std::min(g, sparkColours_.size() - 1)]);
         for (int k = 0; k < 6; ++k) {
             double x = W / 2 - race.steerNow * shipW * 0.45 + (random_() - 0.5) * shipW * 0.3;
             double y = top + 0.85 * shipH + random_() * 10;

@@ -137,7 +137,7 @@ private:
     double currentAlpha_ = 1;
     bool padColourReady_ = false;
     char padColour_[40] = {};
-    std::array<std::string, 60> sparkColours_;
+    std::array<std::string, 60> sparkColours_;  // green 180 up, one per level, made once
     Canvas* glowOwner_ = nullptr;  // the canvas that made glow_
     Gradient glow_;                // engine glow in unit space, made once per screen
 };
