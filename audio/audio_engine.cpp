@@ -19,6 +19,13 @@ constexpr double attackSeconds = 0.01;
 constexpr double stopTailSeconds = 0.02;
 constexpr double noiseQ = 0.8;
 
+// The frequent effects and the least time between two of them, in ms.
+struct Throttled {
+    std::string_view name;
+    double ms;
+};
+constexpr Throttled throttled[] = {{"crystal", 40}, {"crash", 200}, {"bump", 250}, {"drift", 120}};
+
 double steadyNowMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
@@ -89,8 +96,10 @@ void AudioEngine::chime(std::initializer_list<double> freqs, double spacing, dou
 void AudioEngine::play(std::string_view name) {
     if (!sound_ || !ctx_) return;
     // A throttled effect is dropped, not delayed: the frequent ones would otherwise pile up.
+    for (const Throttled& t : throttled)
+        if (name == t.name && !throttle(name, t.ms)) return;
     if (name == "crystal") {
-        if (throttle(name, 40)) tone(1320 + env_.random() * 200, 0.09, Wave::sine, 0.1, 1980);
+        tone(1320 + env_.random() * 200, 0.09, Wave::sine, 0.1, 1980);
     } else if (name == "ring") {
         chime({784, 1047, 1319}, 0.04, 0.12, Wave::triangle, 0.1);
     } else if (name == "pad") {
@@ -99,11 +108,10 @@ void AudioEngine::play(std::string_view name) {
         tone(220, 0.6, Wave::sawtooth, 0.12, 880);
         noise(0.5, 0.2, 1800);
     } else if (name == "crash") {
-        if (!throttle(name, 200)) return;
         tone(140, 0.35, Wave::sawtooth, 0.18, 50);
         noise(0.3, 0.35, 500);
     } else if (name == "bump") {
-        if (throttle(name, 250)) noise(0.12, 0.25, 900);
+        noise(0.12, 0.25, 900);
     } else if (name == "count") {
         tone(660, 0.18, Wave::square, 0.08);
     } else if (name == "go") {
@@ -111,7 +119,7 @@ void AudioEngine::play(std::string_view name) {
     } else if (name == "lap") {
         chime({880, 1175}, 0.08, 0.15, Wave::triangle, 0.1);
     } else if (name == "drift") {
-        if (throttle(name, 120)) noise(0.1, 0.05, 3000);
+        noise(0.1, 0.05, 3000);
     } else if (name == "ui") {
         tone(740, 0.05, Wave::triangle, 0.08);
     } else if (name == "buy") {
