@@ -2,14 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "host/config.h"
+#include "tests/unit/host/signed_fixture.h"
 
 namespace zl::host {
 namespace {
 
-// base64 of a minisign public-key file.
-constexpr std::string_view publicKey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRURFOUI4NTFGMkMyQUUxNQpSV1FWcnNMeVVianA3WE9t"
-    "N2hjU1gyYUhieFcrVHp6M0R4M2tWa1V1RTZIT0JtTW5XaVFxNmxQSgo=";
+const std::string publicKey = base64(keyA);
 
 const EmbeddedFile entry{"/index.html", nullptr, 0, 0};
 const EmbeddedFile script{"/assets/index-1a2b3c4d.js", nullptr, 0, 0};

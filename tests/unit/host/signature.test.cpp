@@ -1,25 +1,17 @@
 // Installer signatures: only a file signed by the configured key, with its trusted comment
 // intact, is valid. Keys and signatures below were made with the minisign tool.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <string>
 
 #include "host/minisign.h"
+#include "tests/unit/host/signed_fixture.h"
 
 namespace zl::host {
 namespace {
 
-const std::string data = "installer bytes v0.2.5\n";
+const std::string& data = signedData;
 
-const std::string keyA =
-    "untrusted comment: minisign public key EDE9B851F2C2AE15\n"
-    "RWQVrsLyUbjp7XOm7hcSX2aHbxW+Tzz3Dx3kVkUuE6HOBmMnWiQq6lPJ\n";
-const std::string signedByA =  // prehashed (the tool's default)
-    "untrusted comment: signature from minisign secret key\n"
-    "RUQVrsLyUbjp7WJ0/efGuxOyEPvH7QpTpM26GJ9Mfn37YrntFPkswZlDvQ7kB7HknRlTrp6RxfCMUn32nkTDlEhLu8i9QU8HPA0=\n"
-    "trusted comment: zephlark 0.2.5\n"
-    "PpiJzZLWd6ZaPrS0b2T71ZE2UtH3Wm/OQP5Jl8mVG7BItsO6u+lsaXy02k92rlU8mGvnQ//w9AznhmOvKhyYBA==\n";
 const std::string signedByALegacy =  // the older algorithm, over the file itself
     "untrusted comment: signature from minisign secret key\n"
     "RWQVrsLyUbjp7aYWfx7yfmyfQaRYPXDRp+8AYpQnd5tLqTKaIKsMyEHRHhxCVStXakSrhf1f5vaLy8YO03CjlJBR3WOL2Qjb4Ak=\n"
@@ -31,22 +23,14 @@ const std::string signedByB =
     "trusted comment: zephlark 0.2.5\n"
     "NJFeBiljLXkf8VS4pwUnm0e7cqSDXKyPY9KXiKv/a8rB3HR8PKo8CvfK2843DjcyDeVwhrfMLsl2rD1jZCjEDg==\n";
 
-std::string base64(const std::string& text) {
-    std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
-                      text.size(), sodium_base64_VARIANT_ORIGINAL);
-    out.pop_back();  // the terminating zero
-    return out;
-}
-
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     return text.replace(text.find(from), from.size(), to);
 }
 
-SignatureCheck check(const std::string& signatureFile, const std::string& signedData = data) {
+SignatureCheck check(const std::string& signatureFile, const std::string& bytes = data) {
     auto key = parsePublicKey(base64(keyA));
     if (!key) return SignatureCheck::malformed;
-    return verifySignature(*key, {reinterpret_cast<const std::uint8_t*>(signedData.data()), signedData.size()},
+    return verifySignature(*key, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
                            base64(signatureFile));
 }
 

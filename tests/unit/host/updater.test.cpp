@@ -1,12 +1,12 @@
 // The self-updater's rules: version comparison, the release manifest, and that an installer
 // runs only after its signature checked out.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <map>
 
 #include "host/updater.h"
 #include "host/version.h"
+#include "tests/unit/host/signed_fixture.h"
 
 namespace zl::host {
 namespace {
@@ -56,27 +56,10 @@ TEST(ReleaseManifest, OffersOnlyANewerUsableRelease) {
 }
 
 // A fake network and launcher around a real signature made with minisign.
-const char* publicKeyFile =
-    "untrusted comment: minisign public key EDE9B851F2C2AE15\n"
-    "RWQVrsLyUbjp7XOm7hcSX2aHbxW+Tzz3Dx3kVkUuE6HOBmMnWiQq6lPJ\n";
-const char* signatureFile =
-    "untrusted comment: signature from minisign secret key\n"
-    "RUQVrsLyUbjp7WJ0/efGuxOyEPvH7QpTpM26GJ9Mfn37YrntFPkswZlDvQ7kB7HknRlTrp6RxfCMUn32nkTDlEhLu8i9QU8HPA0=\n"
-    "trusted comment: zephlark 0.2.5\n"
-    "PpiJzZLWd6ZaPrS0b2T71ZE2UtH3Wm/OQP5Jl8mVG7BItsO6u+lsaXy02k92rlU8mGvnQ//w9AznhmOvKhyYBA==\n";
-
-std::string base64(const std::string& text) {
-    std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
-                      text.size(), sodium_base64_VARIANT_ORIGINAL);
-    out.pop_back();
-    return out;
-}
-
 struct FakeWorld {
     std::map<std::string, HttpAnswer> answers;
     std::vector<std::string> launched;
-    Updater updater{{"https://games.test/updates/zephlark/windows.json", base64(publicKeyFile),
+    Updater updater{{"https://games.test/updates/zephlark/windows.json", base64(keyA),
                      "linux-x86_64", "0.2.4"},
                     [this](const std::string& url, std::function<void(HttpAnswer)> done) {
                         auto it = answers.find(url);
@@ -90,7 +73,7 @@ struct FakeWorld {
     void offer(const std::string& installer) {
         answers["https://games.test/updates/zephlark/windows.json"] = {
             200,
-            json{{"version", "0.2.5"}, {"url", "https://games.test/setup"}, {"signature", base64(signatureFile)}}.dump(),
+            json{{"version", "0.2.5"}, {"url", "https://games.test/setup"}, {"signature", base64(signedByA)}}.dump(),
             {}};
         answers["https://games.test/setup"] = {200, installer, {}};
     }
@@ -114,10 +97,10 @@ TEST(Updater, RunsOnlyAVerifiedInstallerOfTheOfferedRelease) {
     EXPECT_EQ(world.call(&Updater::install).error, "no verified installer has been downloaded");
     EXPECT_TRUE(world.launched.empty());
 
-    world.offer("installer bytes v0.2.5\n");
+    world.offer(signedData);
     world.call(&Updater::check);
     world.call(&Updater::downloadAndInstall);
-    EXPECT_EQ(world.launched, std::vector<std::string>{"installer bytes v0.2.5\n"});
+    EXPECT_EQ(world.launched, std::vector<std::string>{signedData});
 
     world.answers.clear();
     CallResult offline = world.call(&Updater::check);
