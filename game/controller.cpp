@@ -14,13 +14,22 @@ int seasonPoints(int place, bool daily) {
     return points + (daily ? 4 : 0);
 }
 
+namespace {
+
+// Key names as the page reports them, in lower case: "ArrowLeft" and "arrowleft" are one key.
+std::string keyName(std::string_view key) {
+    std::string name(key);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+}  // namespace
+
 RaceController::RaceController(ControllerEnv env) : env_(std::move(env)) {}
 
 std::string RaceController::today() const { return utcDayKey(env_.clock.nowMs()); }
 
-TrackDef RaceController::defForRun(const RaceSnapshotData& run) const {
-    return run.track < 0 ? dailyTrackDef(today()) : trackDef(run.track);
-}
+TrackDef RaceController::defOf(int track) const { return track < 0 ? dailyTrackDef(today()) : trackDef(track); }
 
 ScreenActions RaceController::actions() {
     return {
@@ -90,7 +99,7 @@ void RaceController::refreshResumeHint() {
     screens_->saved.clear();
     auto run = readRun();
     if (!run) return;
-    TrackDef runDef = defForRun(*run);
+    TrackDef runDef = defOf(run->track);
     Race probe(runDef);
     int lap = std::min(probe.laps, static_cast<int>(std::floor(run->p.z / probe.length)) + 1);
     screens_->saved = runDef.name + " · lap " + std::to_string(lap) + " of " + std::to_string(probe.laps);
@@ -178,8 +187,7 @@ double RaceController::steerInput() const {
 }
 
 bool RaceController::keyDown(std::string_view key) {
-    std::string name(key);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string name = keyName(key);
     keysDown.insert(name);
     bool boostKey = name == " " || name == "arrowup" || name == "w";
     if (boostKey && race && !paused) race->useBoost();
@@ -187,11 +195,7 @@ bool RaceController::keyDown(std::string_view key) {
     return boostKey;
 }
 
-void RaceController::keyUp(std::string_view key) {
-    std::string name(key);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (auto it = keysDown.find(name); it != keysDown.end()) keysDown.erase(it);
-}
+void RaceController::keyUp(std::string_view key) { keysDown.erase(keyName(key)); }
 
 void RaceController::pointer(PointerPhase phase, int id, double x) {
     switch (phase) {
@@ -235,7 +239,7 @@ void RaceController::resumeSaved() {
         refreshResumeHint();  // the run may have expired while the menu was up: drop its "Continue"
         return screens_->showMenu();
     }
-    startRace(defForRun(*run), &*run);
+    startRace(defOf(run->track), &*run);
 }
 
 void RaceController::persist() {
@@ -249,6 +253,7 @@ void RaceController::persist() {
 void RaceController::menu() {
     race.reset();
     def.reset();
+    paused = false;
     env_.sound.stopMusic();
     refreshResumeHint();
     screens_->showMenu();
@@ -258,17 +263,12 @@ void RaceController::resume() { paused = false; }
 
 void RaceController::quit() {
     storeRun();
-    race.reset();
-    def.reset();
-    paused = false;
-    env_.sound.stopMusic();
-    refreshResumeHint();
-    screens_->showMenu();
+    menu();
 }
 
 void RaceController::restart() {
     if (!def) return;
-    TrackDef fresh = def->index < 0 ? dailyTrackDef(today()) : trackDef(def->index);
+    TrackDef fresh = defOf(def->index);
     clearRun();
     startRace(fresh);
 }

@@ -86,7 +86,7 @@ public:
 
 private:
     std::string today() const;
-    TrackDef defForRun(const RaceSnapshotData& run) const;
+    TrackDef defOf(int track) const;  // a negative track: today's daily sprint
 
     ControllerEnv env_;
     Screens* screens_ = nullptr;
