@@ -96,7 +96,7 @@ void Toasts::toast(std::string_view text, std::string_view icon) {
         node.push(ui::el("img", "toast-icon").attr("src", src).attr("alt", ""));
     node.push(ui::el("span", "toast-text", text));
 
-    while (shown_.size() >= 2) {  // at most three at once, the new one included
+    while (shown_.size() >= 2) {  // at most two at once, the new one included
         dom_.remove(shown_.front());
         shown_.erase(shown_.begin());
     }

@@ -108,7 +108,7 @@ TEST_F(HudTest, CountdownThenGoThenNothing) {
     }
 }
 
-TEST(Toasts, AtMostThreeEachGoneAfterTwoAndAHalfSeconds) {
+TEST(Toasts, TheNewestTwoStayEachGoneAfterTwoAndAHalfSeconds) {
     test::RecordingDom dom;
     test::ManualClock clock;
     Toasts toasts(dom, clock, [](std::string_view name) { return name == "trophy" ? "data:trophy" : ""; });
