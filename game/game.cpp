@@ -48,7 +48,6 @@ std::string Game::iconFor(std::string_view name) const {
 }
 
 void Game::boot() {
-    // The sound engine registered its own first-gesture unlock when it was made.
     renderer_ = std::make_unique<RoadRenderer>(sprites_, env_.random);
     sprites_ = buildSprites(env_.screen);
     icons_ = buildIcons(env_.screen, sprites_);
@@ -56,11 +55,6 @@ void Game::boot() {
     save_ = loadSave(env_.store);
     env_.sound.setSound(save_.settings.sound);
     env_.sound.setMusic(save_.settings.music);
-
-    controller_.race.reset();
-    controller_.def.reset();
-    controller_.paused = controller_.ended = false;
-    demo_.reset();
 
     ScreenEnv screenEnv{
         .icons = [this](std::string_view name) { return iconFor(name); },
@@ -75,10 +69,6 @@ void Game::boot() {
     env_.window.listen(*this);
 
     lastFrame_ = env_.clock.monotonicMs();
-    watch_ = {};
-    controller_.lastBeep = 4;
-    controller_.autosave = 0;
-    autopilot = false;
 
     controller_.refreshResumeHint();
     meta_.init(hooks());  // before the menu, which embeds the meta layer's bar

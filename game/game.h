@@ -43,7 +43,7 @@ public:
     explicit Game(GameEnv env);
     ~Game() override;
 
-    void boot();
+    void boot();  // once, on a freshly made Game
     void fitSurface();
     void onFrame(double timestampMs);
     void watchFrameRate(double frameSeconds);
