@@ -10,8 +10,6 @@ RecordingCanvas::RecordingCanvas(int width, int height) : RecordingCanvas(width,
 RecordingCanvas::RecordingCanvas(int width, int height, std::shared_ptr<Shared> shared)
     : shared_(std::move(shared)), serial_(shared_->nextSerial++), width_(width), height_(height) {}
 
-RecordingCanvas::~RecordingCanvas() { std::erase(shared_->surfaces, this); }
-
 void RecordingCanvas::record(std::string op, std::vector<double> args, std::string_view text, int image) {
     calls.push_back({std::move(op), std::move(args), std::string(text), image});
 }
@@ -22,8 +20,6 @@ std::vector<DrawCall> RecordingCanvas::named(std::string_view op) const {
     return out;
 }
 
-std::vector<const RecordingCanvas*> RecordingCanvas::surfaces() const { return shared_->surfaces; }
-
 void RecordingCanvas::resize(int width, int height) {
     width_ = width;
     height_ = height;
@@ -32,7 +28,6 @@ void RecordingCanvas::resize(int width, int height) {
 
 std::unique_ptr<Canvas> RecordingCanvas::createSurface(int width, int height) {
     auto surface = std::unique_ptr<RecordingCanvas>(new RecordingCanvas(width, height, shared_));
-    shared_->surfaces.push_back(surface.get());
     record("createSurface", {double(width), double(height)}, {}, surface->serial());
     return surface;
 }

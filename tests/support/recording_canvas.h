@@ -21,15 +21,12 @@ struct DrawCall {
 class RecordingCanvas : public Canvas {
 public:
     RecordingCanvas(int width = 560, int height = 900);
-    ~RecordingCanvas() override;
 
     int serial() const { return serial_; }
     std::vector<DrawCall> calls;
     void clear() { calls.clear(); }
     // Calls with this op, in order.
     std::vector<DrawCall> named(std::string_view op) const;
-    // Every surface made so far through createSurface (on this canvas or its children).
-    std::vector<const RecordingCanvas*> surfaces() const;
     // The calls drawn on the surface that toDataUrl encoded as this address (empty if none),
     // kept after that surface is gone.
     std::vector<DrawCall> encoded(std::string_view dataUrl) const;
@@ -91,7 +88,6 @@ private:
     struct Shared {
         int nextSerial = 0;
         int nextGradient = 1;
-        std::vector<const RecordingCanvas*> surfaces;
         std::map<std::string, std::vector<DrawCall>, std::less<>> encoded;
     };
     RecordingCanvas(int width, int height, std::shared_ptr<Shared> shared);
