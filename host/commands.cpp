@@ -1,6 +1,8 @@
 // The host's own commands: app identity, read-only window queries and the URL opener.
 #include "host/commands.h"
 
+#include <utility>
+
 #include "host/identity.h"
 #include "host/permissions.h"
 
@@ -39,16 +41,15 @@ void addHostCommands(CommandRouter& router, HostFacilities facilities) {
                }));
     router.add("window.scale_factor",
                windowQuery(state, [](const WindowState& w) { return json(w.scaleFactor); }));
-    router.add("window.is_focused",
-               windowQuery(state, [](const WindowState& w) { return json(w.focused); }));
-    router.add("window.is_maximized",
-               windowQuery(state, [](const WindowState& w) { return json(w.maximized); }));
-    router.add("window.is_minimized",
-               windowQuery(state, [](const WindowState& w) { return json(w.minimized); }));
-    router.add("window.is_fullscreen",
-               windowQuery(state, [](const WindowState& w) { return json(w.fullscreen); }));
-    router.add("window.is_visible",
-               windowQuery(state, [](const WindowState& w) { return json(w.visible); }));
+    const std::pair<const char*, bool WindowState::*> flags[] = {
+        {"window.is_focused", &WindowState::focused},
+        {"window.is_maximized", &WindowState::maximized},
+        {"window.is_minimized", &WindowState::minimized},
+        {"window.is_fullscreen", &WindowState::fullscreen},
+        {"window.is_visible", &WindowState::visible},
+    };
+    for (auto [command, flag] : flags)
+        router.add(command, windowQuery(state, [flag](const WindowState& w) { return json(w.*flag); }));
     for (const char* always : {"window.is_resizable", "window.is_maximizable",
                                "window.is_minimizable", "window.is_closable",
                                "window.is_decorated", "window.is_enabled"})

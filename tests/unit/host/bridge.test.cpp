@@ -85,6 +85,35 @@ TEST(Router, RefusesUnlistedAndMalformedCallsBeforeAnyHandlerRuns) {
     EXPECT_EQ(seenArgs, (json{{"a", 1}}));
 }
 
+TEST(Router, WindowQueriesReadTheirOwnFieldOfTheLiveState) {
+    WindowState state;
+    state.title = "zephlark";
+    state.x = 3, state.y = 4, state.width = 560, state.height = 900;
+    state.outerWidth = 562, state.outerHeight = 930, state.scaleFactor = 2;
+    state.maximized = state.visible = true;  // the others stay false
+    CommandRouter router;
+    addHostCommands(router, {[&] { return state; }, nullptr, "2.50.6"});
+    const std::pair<const char*, json> cases[] = {
+        {"window.title", "zephlark"},
+        {"window.inner_size", {{"width", 560}, {"height", 900}}},
+        {"window.outer_size", {{"width", 562}, {"height", 930}}},
+        {"window.outer_position", {{"x", 3}, {"y", 4}}},
+        {"window.scale_factor", 2.0},
+        {"window.is_focused", false},
+        {"window.is_maximized", true},
+        {"window.is_minimized", false},
+        {"window.is_fullscreen", false},
+        {"window.is_visible", true},
+        {"app.shell_version", "2.50.6"},
+    };
+    for (const auto& [command, expected] : cases) {
+        Answer answer;
+        router.dispatch(json{{"cmd", command}}.dump(), answer.reply());
+        ASSERT_TRUE(answer.result && answer.result->ok) << command;
+        EXPECT_EQ(json::parse(answer.result->value), expected) << command;
+    }
+}
+
 TEST(Router, OpenerHandsOverOnlyAllowedAddressesAndReportsRefusals) {
     CommandRouter router;
     std::vector<std::string> handedOver;
