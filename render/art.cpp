@@ -31,6 +31,16 @@ struct Stop {
     std::string color;
 };
 
+// The seeded source of the cloud banks: s := s * 16807 mod (2^31 - 1), returning s / (2^31 - 1).
+struct ParkMiller {
+    double state;
+    explicit ParkMiller(std::uint32_t seed) : state(seed) {}
+    double next() {
+        state = std::fmod(state * 16807, 2147483647);
+        return state / 2147483647;
+    }
+};
+
 // A new surface with the drawing origin moved to (ox, oy).
 Image surfaceAt(Canvas& factory, int w, int h, double ox, double oy) {
     Image image = factory.createSurface(w, h);
@@ -103,11 +113,6 @@ std::string shade(std::string_view color, double t) {
     Rgb c = parseHexColour(color);
     for (double& channel : c) channel = t > 0 ? channel + (255 - channel) * t : channel * (1 + t);
     return rgbText(c);
-}
-
-double ParkMiller::next() {
-    state = std::fmod(state * 16807, 2147483647);
-    return state / 2147483647;
 }
 
 Image drawShip(Canvas& factory, std::string_view color, double bank, double glow) {

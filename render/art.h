@@ -28,13 +28,6 @@ struct Icons {
 // Gives "rgb(R,G,B)". A text that is not #rrggbb reads as black.
 std::string shade(std::string_view color, double t);
 
-// The seeded source of the cloud banks: s := s * 16807 mod (2^31 - 1), returning s / (2^31 - 1).
-struct ParkMiller {
-    double state;
-    explicit ParkMiller(std::uint32_t seed) : state(seed) {}
-    double next();
-};
-
 // bank -1 banks left, +1 right; glow scales the engine glow (rivals 0.8).
 Image drawShip(Canvas& factory, std::string_view color, double bank, double glow = 1);
 Image drawRock(Canvas& factory);
