@@ -22,7 +22,6 @@ public:
     void requestFrame(FrameTask task) override { frame_ = std::move(task); }
 
     bool framePending() const { return static_cast<bool>(frame_); }
-    std::size_t pendingTimers() const { return timers_.size(); }
 
     // Moves both clocks forward by ms, running every timer that falls due on the way.
     void advance(double ms) {
@@ -34,12 +33,10 @@ public:
             if (next == timers_.end()) break;
             wall += next->second.due - mono;
             mono = next->second.due;
-            int id = next->first;
             Task task = next->second.task;
             if (next->second.every > 0) next->second.due += next->second.every;
             else timers_.erase(next);
             task();
-            (void)id;
         }
         wall += end - mono;
         mono = end;
