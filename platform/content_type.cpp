@@ -1,3 +1,4 @@
+// The table of content types by file extension.
 #include "platform/content_type.h"
 
 #include <algorithm>
