@@ -39,8 +39,10 @@ sim: native
 	@$(NATIVE)/tools/zephlark-sim race 0
 
 # Opens the game in its own window when there is a display; otherwise serves the web game on
-# this machine and prints its address (PORT=0 picks a free port).
+# this machine and prints its address (PORT=0 picks a free port). Builds only those two programs.
 PORT ?= 8080
-run: web native
+run: web
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native --target zephlark zephlark-server
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(NATIVE)/host/zephlark; \
 	else $(NATIVE)/server/zephlark-server --root build/web --host 127.0.0.1 --port $(PORT); fi
