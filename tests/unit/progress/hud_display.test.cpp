@@ -104,7 +104,9 @@ TEST_F(HudTest, CountdownThenGoThenNothing) {
         hud.lastKey.clear();  // race time is keyed in tenths
         hud.update(race);
         EXPECT_EQ(dom.isHidden("hud-count"), c.text == nullptr) << c.count << " " << c.t;
-        if (c.text) EXPECT_EQ(dom.textOf("hud-count"), c.text);
+        if (c.text) {
+            EXPECT_EQ(dom.textOf("hud-count"), c.text);
+        }
     }
 }
 
