@@ -34,6 +34,16 @@ inline SpriteSet sizedSprites(Canvas& factory) {
     return s;
 }
 
+// A rival of roster place `id` at z, in lane x, heading for lane targetX.
+inline Rival rivalAt(int id, double z, double x = 0, double targetX = 0) {
+    Rival car;
+    car.id = id;
+    car.z = z;
+    car.x = x;
+    car.targetX = targetX;
+    return car;
+}
+
 inline int serialOf(const Image& image) { return static_cast<const RecordingCanvas&>(*image).serial(); }
 
 struct Quad {

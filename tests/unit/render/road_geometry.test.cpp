@@ -88,7 +88,7 @@ TEST_F(RoadGeometry, CrestHidesTheRoadBehindItWithItsObjects) {
     }
     race.segs[28].objs.push_back({1, ObjectKind::rock, 0});
     race.segs[33].objs.push_back({2, ObjectKind::rock, 0});
-    race.cars.push_back({.id = 0, .z = 33.5 * segmentLength});
+    race.cars.push_back(rivalAt(0, 33.5 * segmentLength));
     frame();
     EXPECT_NE(visibleAt(28), nullptr);
     for (int hidden = 31; hidden < 45; ++hidden) EXPECT_EQ(visibleAt(hidden), nullptr) << hidden;

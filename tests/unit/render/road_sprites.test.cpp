@@ -84,7 +84,7 @@ TEST_F(RoadSprites, RivalsBankTowardTheirTargetLane) {
         int frame;
     };
     for (Case c : {Case{0, 0.05, 1}, Case{0, 0.06, 2}, Case{0, -0.06, 0}, Case{0.62, 0, 0}}) {
-        race.cars = {Rival{.id = 3, .z = 30.25 * segmentLength, .x = c.x, .targetX = c.targetX}};
+        race.cars = {rivalAt(3, 30.25 * segmentLength, c.x, c.targetX)};
         frame();
         for (int f = 0; f < 3; ++f)
             EXPECT_EQ(drawsOf(sprites.rivals[3][f]).size(), f == c.frame ? 1u : 0u) << c.targetX << " frame " << f;
