@@ -88,7 +88,10 @@ struct Camera {
 };
 
 FogPalette buildFogPalette(const Region& region);
+// Pixels covered by half the road's width on the ship's row, and the measure of the ship:
+// the window's width, but at most 0.8 H so that a wide window does not blow both up.
 double span(double W, double H);
+// A point relative to the camera (x across, y up, z ahead, world units) on a W x H screen.
 ProjectedPoint project(double x, double y, double z, double W, double H);
 Camera cameraFor(const Race& race);
 // The segments worth drawing this frame, nearest first; crest-hidden and back-facing ones dropped.
