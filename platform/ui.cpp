@@ -25,38 +25,6 @@ const std::string* Node::attribute(std::string_view name) const {
     return nullptr;
 }
 
-bool Node::hasClass(std::string_view name) const {
-    for (auto& c : classes)
-        if (c == name) return true;
-    return false;
-}
-
-std::string Node::allText() const {
-    std::string out = text;
-    for (auto& child : children) {
-        std::string inner = child.allText();
-        if (inner.empty()) continue;
-        if (!out.empty()) out += ' ';
-        out += inner;
-    }
-    return out;
-}
-
-const Node* Node::findId(std::string_view value) const {
-    if (auto* own = attribute("id"); own && *own == value) return this;
-    for (auto& child : children)
-        if (auto* hit = child.findId(value)) return hit;
-    return nullptr;
-}
-
-std::vector<const Node*> Node::findAction(std::string_view action) const {
-    std::vector<const Node*> out;
-    if (auto* own = attribute(actionAttr); own && *own == action) out.push_back(this);
-    for (auto& child : children)
-        for (auto* hit : child.findAction(action)) out.push_back(hit);
-    return out;
-}
-
 Node el(std::string_view tag, std::string_view classes, std::string_view text) {
     Node node;
     node.tag = std::string(tag);

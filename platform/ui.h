@@ -1,6 +1,6 @@
 // ui::Node: a screen, the HUD or a toast as a plain value tree (tag, classes, attributes,
 // text, children). Pure functions build it; the Dom port turns it into page elements with
-// text always set as text, never parsed as markup. Tests read the tree directly.
+// text always set as text, never parsed as markup. Tests read it through the recording Dom.
 #pragma once
 
 #include <string>
@@ -34,12 +34,6 @@ struct Node {
     void push(Node child) { children.push_back(std::move(child)); }
 
     const std::string* attribute(std::string_view name) const;  // nullptr when absent
-    bool hasClass(std::string_view name) const;
-    std::string allText() const;  // the texts of the whole tree, in document order, joined by spaces
-    // The first node in document order (this one included) with the given id.
-    const Node* findId(std::string_view value) const;
-    // Every node in document order with the given action name.
-    std::vector<const Node*> findAction(std::string_view action) const;
 };
 
 Node el(std::string_view tag, std::string_view classes = {}, std::string_view text = {});
