@@ -22,7 +22,10 @@ constexpr double nearClip = cameraDepth * 10;  // segments nearer than this are 
 constexpr double glowInnerRadius = 1.0 / 50;   // the glow's 1-pixel core, in units of its radius
 constexpr int starlitRegion = 3;               // Starlight Run: the only sky with stars
 
-double wrap200(double z) { return std::fmod(std::fmod(z, segmentLength) + segmentLength, segmentLength); }
+// How far z lies through its segment, 0..1, for any z (negative ones included).
+double throughSegment(double z) {
+    return std::fmod(std::fmod(z, segmentLength) + segmentLength, segmentLength) / segmentLength;
+}
 
 struct ObjectLook {
     const Canvas* image = nullptr;
@@ -76,10 +79,10 @@ Camera cameraFor(const Race& race) {
     const PlayerState& p = race.p;
     cam.z = p.z + lookAhead - cameraDistance;
     cam.segment = &race.seg(cam.z);
-    cam.f = wrap200(cam.z) / segmentLength;
+    cam.f = throughSegment(cam.z);
     double lookZ = p.z + lookAhead;
     cam.lookSegment = &race.seg(lookZ);
-    double g = wrap200(lookZ) / segmentLength;
+    double g = throughSegment(lookZ);
     const Segment& ls = *cam.lookSegment;
     cam.y = cameraHeight + ls.y1 + (ls.y2 - ls.y1) * g;
     cam.x = p.x * roadHalfWidth;
@@ -360,7 +363,7 @@ void RoadRenderer::drawSegment(Canvas& screen, const Race& race, const VisibleSe
         if (carSegment_[r] != s.i) continue;
         const Rival& car = race.cars[r];
         if (car.id < 0 || car.id >= static_cast<int>(sprites_.rivals.size())) continue;
-        double t = wrap200(car.z) / segmentLength;
+        double t = throughSegment(car.z);
         double hw = a.w + (b.w - a.w) * t;
         double x = a.x + (b.x - a.x) * t + hw * car.x;
         double y = a.y + (b.y - a.y) * t;
