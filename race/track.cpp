@@ -92,18 +92,15 @@ void addObjects(const TrackDef& def, SeededRandom& rng, std::vector<Segment>& se
     std::array<int, 3> lastRock{-99, -99, -99};
     for (int r = 60; r < n - 20; ++r) {
         if (rng.chance(def.rocks / 100)) {
-            // Never close the only lane that has been free of rocks for a long stretch.
-            std::array<int, 3> allowed{}, open{};
-            std::size_t allowedCount = 0, openCount = 0;
+            // A lane takes a rock only 7 segments after its last one, and never when it is the
+            // only lane that has been free of rocks for more than 25.
+            int openCount = 0;
+            for (int last : lastRock) openCount += r - last > 25 ? 1 : 0;
+            std::array<int, 3> allowed{};
+            std::size_t allowedCount = 0;
             for (int lane = 0; lane < 3; ++lane) {
-                if (r - lastRock[lane] > 6) allowed[allowedCount++] = lane;
-                if (r - lastRock[lane] > 25) open[openCount++] = lane;
-            }
-            if (openCount <= 1) {
-                auto end = std::remove_if(allowed.begin(), allowed.begin() + allowedCount, [&](int lane) {
-                    return std::find(open.begin(), open.begin() + openCount, lane) != open.begin() + openCount;
-                });
-                allowedCount = static_cast<std::size_t>(end - allowed.begin());
+                const int gap = r - lastRock[lane];
+                if (gap > 6 && !(gap > 25 && openCount <= 1)) allowed[allowedCount++] = lane;
             }
             if (allowedCount > 0) {
                 const int lane = rng.pick(std::span<const int>(allowed.data(), allowedCount));
