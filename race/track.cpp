@@ -61,9 +61,10 @@ private:
 };
 
 void addRoad(const TrackDef& def, SeededRandom& rng, std::vector<Segment>& segs) {
+    const std::size_t target = 1100 + 120 * static_cast<std::size_t>(def.region);
+    segs.reserve(target + 300);  // the last piece passes the target by at most 169; 130 close the loop
     TrackBuilder road(segs);
     road.section(0, 50, 0, 0, 0);
-    const std::size_t target = 1100 + 120 * static_cast<std::size_t>(def.region);
     const double cv = def.curviness;
     const double hl = def.hills;
     while (segs.size() < target) {
@@ -149,7 +150,6 @@ void settleSegments(std::vector<Segment>& segs) {
 std::vector<Segment> generateTrack(const TrackDef& def) {
     SeededRandom rng(def.seed);
     std::vector<Segment> segs;
-    segs.reserve(1100 + 120 * static_cast<std::size_t>(std::max(def.region, 0)) + 300);
     int nextId = 1;
     addRoad(def, rng, segs);
     addObjects(def, rng, segs, nextId);
