@@ -369,6 +369,9 @@ std::string fitIcon(Canvas& factory, const Canvas& image, int w, int h) {
 
 namespace {
 
+// The ship icon: the player's level frame, wider than the square icons.
+std::string shipIcon(Canvas& factory, const SpriteSet& sprites) { return fitIcon(factory, *sprites.player[1], 160, 106); }
+
 std::string drawCoinIcon(Canvas& factory) {
     Image image = surfaceAt(factory, 128, 128, 64, 64);
     Canvas& c = *image;
@@ -422,7 +425,7 @@ std::string drawTrophyIcon(Canvas& factory) {
 
 Icons buildIcons(Canvas& factory, const SpriteSet& sprites) {
     Icons icons;
-    if (sprites.player[1]) icons.ship = fitIcon(factory, *sprites.player[1], 160, 106);
+    if (sprites.player[1]) icons.ship = shipIcon(factory, sprites);
     if (sprites.crystal) icons.crystal = fitIcon(factory, *sprites.crystal);
     if (sprites.ring) icons.ring = fitIcon(factory, *sprites.ring);
     if (sprites.rock) icons.rock = fitIcon(factory, *sprites.rock);
@@ -434,7 +437,7 @@ Icons buildIcons(Canvas& factory, const SpriteSet& sprites) {
 void tintPlayerShip(Canvas& factory, SpriteSet& sprites, Icons& icons, std::string_view color) {
     if (!isHexColour(color)) color = defaultShipColor;
     for (int i = 0; i < 3; ++i) sprites.player[i] = drawShip(factory, color, i - 1);
-    if (!icons.ship.empty()) icons.ship = fitIcon(factory, *sprites.player[1], 160, 106);
+    if (!icons.ship.empty()) icons.ship = shipIcon(factory, sprites);
 }
 
 }  // namespace zl
