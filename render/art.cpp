@@ -370,7 +370,9 @@ std::string fitIcon(Canvas& factory, const Canvas& image, int w, int h) {
 namespace {
 
 // The ship icon: the player's level frame, wider than the square icons.
-std::string shipIcon(Canvas& factory, const SpriteSet& sprites) { return fitIcon(factory, *sprites.player[1], 160, 106); }
+std::string shipIcon(Canvas& factory, const SpriteSet& sprites) {
+    return fitIcon(factory, *sprites.player[1], 160, 106);
+}
 
 std::string drawCoinIcon(Canvas& factory) {
     Image image = surfaceAt(factory, 128, 128, 64, 64);
