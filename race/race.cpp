@@ -222,8 +222,8 @@ bool Race::laneBlocked(double z, double lateral) const {
     long long start = first % n;
     if (start < 0) start += n;
     if (last - first < n && rockSegsBefore_[start + (last - first) + 1] == rockSegsBefore_[start]) return false;
-    for (int n = 1; n <= 25; ++n) {
-        for (const TrackObject& o : seg(z + segmentLength * n).objs)
+    for (int ahead = 1; ahead <= 25; ++ahead) {
+        for (const TrackObject& o : seg(z + segmentLength * ahead).objs)
             if (o.kind == ObjectKind::rock && std::abs(o.x - lateral) < 0.36) return true;
     }
     return false;
