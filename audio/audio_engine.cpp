@@ -45,7 +45,8 @@ AudioEngine::AudioEngine(AudioEnv env) : env_(std::move(env)) {
 }
 
 void AudioEngine::unlock() {
-    if (!ctx_) {
+    bool first = !ctx_;
+    if (first) {
         if (unavailable_) return;
         if (env_.open) ctx_ = env_.open();
         if (!ctx_) {
@@ -60,10 +61,7 @@ void AudioEngine::unlock() {
         ctx_->connect(mus_, master_);
     }
     if (ctx_->suspended()) ctx_->resume();
-    if (!started_) {
-        started_ = true;
-        startMusic();
-    }
+    if (first) startMusic();
 }
 
 void AudioEngine::setSound(bool on) { sound_ = on; }

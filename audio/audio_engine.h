@@ -74,7 +74,6 @@ private:
     bool musicRunning_ = false;
     double nextNote_ = 0;  // audio-clock seconds of the next music step to schedule
     int step_ = 0;         // next music step, from 0 at each start
-    bool started_ = false;  // the first unlock has started the music
 };
 
 }  // namespace zl
