@@ -24,20 +24,31 @@ json rivalToJson(const Rival& r) {
                 {"finished", r.finished}, {"laneT", r.laneT}};
 }
 
-// Typed member readers: each returns false when the member is missing or of the wrong type.
-bool read(const json& obj, const char* key, double& out) {
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_number()) return false;
-    out = it->get<double>();
+// Typed value readers: each returns false when the value is of the wrong type.
+bool readReal(const json& value, double& out) {
+    if (!value.is_number()) return false;
+    out = value.get<double>();
     return true;
 }
 
-bool read(const json& obj, const char* key, int& out) {
-    double value = 0;
-    if (!read(obj, key, value) || value != std::floor(value) || std::abs(value) > std::numeric_limits<int>::max())
+// A whole number that fits an int (3 and 3.0 both qualify).
+bool readWhole(const json& value, int& out) {
+    double real = 0;
+    if (!readReal(value, real) || real != std::floor(real) || std::abs(real) > std::numeric_limits<int>::max())
         return false;
-    out = static_cast<int>(value);
+    out = static_cast<int>(real);
     return true;
+}
+
+// Typed member readers: each returns false when the member is missing or of the wrong type.
+bool read(const json& obj, const char* key, double& out) {
+    auto it = obj.find(key);
+    return it != obj.end() && readReal(*it, out);
+}
+
+bool read(const json& obj, const char* key, int& out) {
+    auto it = obj.find(key);
+    return it != obj.end() && readWhole(*it, out);
 }
 
 bool read(const json& obj, const char* key, std::string& out) {
@@ -100,13 +111,8 @@ std::optional<RaceSnapshotData> snapshotFromJson(const json& j) {
     const bool ok =
         read(j, "v", data.v) && read(j, "track", data.track) && read(j, "t", data.t) && read(j, "state", state) &&
         read(j, "count", data.count) && j.contains("p") && readPlayer(j["p"], data.p) &&
-        readList(j, "cars", data.cars, readRival) &&
-        readList(j, "taken", data.taken, [](const json& item, int& id) {
-            return item.is_number_integer() && (id = item.get<int>(), true);
-        }) &&
-        readList(j, "laps", data.laps, [](const json& item, double& time) {
-            return item.is_number() && (time = item.get<double>(), true);
-        });
+        readList(j, "cars", data.cars, readRival) && readList(j, "taken", data.taken, readWhole) &&
+        readList(j, "laps", data.laps, readReal);
     if (!ok) return std::nullopt;
     const auto parsedState = stateFromName(state);
     if (!parsedState) return std::nullopt;

@@ -77,6 +77,7 @@ TEST(Snapshot, MalformedRecordsAreRefused) {
         with("cars", 3),
         with("cars", nlohmann::ordered_json::array({{{"id", 0}}})),
         with("taken", nlohmann::ordered_json::array({1, "2"})),
+        with("taken", nlohmann::ordered_json::array({1, 4294967297LL})),  // no id wraps round onto another
         with("laps", nlohmann::ordered_json::array({nullptr})),
         with("day", 20261216),
         with("p", nlohmann::ordered_json::object({{"z", 1}})),
