@@ -301,7 +301,7 @@ std::string resultTitle(const RaceResult& r) {
 void Screens::showResults(const RaceResult& r) {
     hud_.hide();
     bool topThree = r.place <= 3;
-    bool showNext = !r.daily && topThree && r.def.index < 11;
+    bool showNext = !r.daily && topThree && r.def.index < trackCount - 1;
 
     // The seasonal layer finds this screen by its mark, reads its heading and adds after the
     // last row (Garage and Menu).
