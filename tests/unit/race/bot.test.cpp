@@ -1,3 +1,5 @@
+// botInput: the lane it picks, the bend it leans into, when it boosts, and its use of the
+// random source it is given.
 #include <gtest/gtest.h>
 
 #include "race/bot.h"

@@ -1,3 +1,5 @@
+// The catalogue's TrackDefs, the daily sprint's date rule, the UTC date key, ordinals and the
+// seeded random source.
 #include <gtest/gtest.h>
 
 #include "race/catalogue.h"

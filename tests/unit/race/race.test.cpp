@@ -1,3 +1,5 @@
+// Race rules one at a time on a flattened road (countdown, speed, boost, rocks, crystals,
+// bumps, placing, the finish), then a whole reference race driven by the bot.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A race stored as JSON and restored, and stored runs that must be refused.
 #include <gtest/gtest.h>
 
 #include "race/bot.h"

@@ -1,3 +1,5 @@
+// The track generator against reference figures of every catalogue track, and the shape rules
+// every generated road keeps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
