@@ -184,15 +184,11 @@ void AudioEngine::startMusic() {
 
 void AudioEngine::stopMusic() { musicRunning_ = false; }
 
-void AudioEngine::tick() {
-    if (musicRunning_) schedule();
-}
-
 // Places every step that falls inside the look-ahead window on the audio clock, so the
 // tune keeps its time however late the timer fires. A late timer gives steps whose
-// start is already past: they sound at once.
-void AudioEngine::schedule() {
-    if (!ctx_) return;
+// start is already past: they sound at once. (Running music implies an open output.)
+void AudioEngine::tick() {
+    if (!musicRunning_) return;
     while (nextNote_ < ctx_->currentTime() + musicLookAheadSeconds) {
         const int* chord = musicChords[(step_ / 8) % 4];
         int i = step_ % 8;

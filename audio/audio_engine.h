@@ -61,7 +61,6 @@ public:
     bool hasOutput() const { return ctx_ != nullptr; }
 
 private:
-    void schedule();
     void chime(std::initializer_list<double> freqs, double spacing, double dur, Wave type, double peak);
 
     AudioEnv env_;
