@@ -99,22 +99,22 @@ std::optional<Perks> parsePerks(std::string_view text) {
 
 json trackJson(const TrackDef& def) {
     const std::vector<Segment> segs = generateTrack(def);
-    json counts = json::object();
-    for (int k = 0; k < objectKindCount; ++k) counts[std::string(kindName(static_cast<ObjectKind>(k)))] = 0;
+    std::vector<int> kindCounts(objectKindCount, 0);
     json objects = json::array();
     json curves = json::array();
     json heights = json::array();
     int maxId = 0;
     for (const Segment& seg : segs) {
         for (const TrackObject& o : seg.objs) {
-            std::string kind(kindName(o.kind));
-            counts[kind] = counts[kind].get<int>() + 1;
+            ++kindCounts[static_cast<int>(o.kind)];
             maxId = std::max(maxId, o.id);
-            objects.push_back(json::array({seg.i, o.id, kind, o.x}));
+            objects.push_back(json::array({seg.i, o.id, kindName(o.kind), o.x}));
         }
         curves.push_back(seg.curve);
         heights.push_back(seg.y2);
     }
+    json counts = json::object();
+    for (int k = 0; k < objectKindCount; ++k) counts[std::string(kindName(static_cast<ObjectKind>(k)))] = kindCounts[k];
     json out = json::object();
     out["def"] = {{"index", def.index},         {"region", def.region}, {"name", def.name},
                   {"laps", def.laps},           {"seed", def.seed},     {"curviness", def.curviness},
