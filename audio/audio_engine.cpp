@@ -74,12 +74,13 @@ void AudioEngine::setMusic(bool on) {
 bool AudioEngine::throttle(std::string_view key, double ms) {
     double now = env_.nowMs();
     auto it = last_.find(key);
+    double last = it == last_.end() ? 0.0 : it->second;
+    if (now - last < ms) return false;
     if (it == last_.end()) {
         last_.emplace(std::string(key), now);
-        return true;
+    } else {
+        it->second = now;
     }
-    if (now - it->second < ms) return false;
-    it->second = now;
     return true;
 }
 

@@ -52,7 +52,8 @@ public:
               double delay = 0, Bus dest = Bus::sfx);
     void noise(double dur, double gain, double centre);
 
-    // True at most once per `ms` for each key; false drops the request.
+    // True at most once per `ms` for each key (one not seen yet counts as passed at clock time 0);
+    // false drops the request.
     bool throttle(std::string_view key, double ms);
 
     bool sound() const { return sound_; }

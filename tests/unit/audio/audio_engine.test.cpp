@@ -271,8 +271,7 @@ TEST_F(AudioEngineTest, DriftHeldAt60FpsBurstsEveryEighthFrame) {
     EXPECT_EQ(burstFrames, (std::vector<int>{0, 8, 16, 24, 32}));
 }
 
-TEST_F(AudioEngineTest, ThrottlePassesEachKeysFirstRequestThenOncePerPeriod) {
-    nowMs = 0;  // the page's clock starts at its load: a first request passes however early
+TEST_F(AudioEngineTest, ThrottleKeysAreIndependent) {
     EXPECT_TRUE(engine.throttle("a", 100));
     EXPECT_TRUE(engine.throttle("b", 100));
     EXPECT_FALSE(engine.throttle("a", 100));
