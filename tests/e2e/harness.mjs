@@ -4,9 +4,10 @@
 //
 // A test file needs only:
 //   import { gameTest } from './harness.mjs';
-//   gameTest('what the player sees', async ({ page, open, shot }) => {
+//   gameTest('what the player sees', async ({ page, open, shot, accessibilityProblems }) => {
 //     await open('?debug');              // loads the page (with a query) and waits for the menu
 //     ...                                 // drive it with page.click, page.evaluate(() => zl...)
+//     await until(page, () => zl.race);   // waits for a condition in the page
 //     await shot('region-1');             // keeps a screenshot under build/e2e-artifacts/
 //     assert.deepEqual(await accessibilityProblems(), []);   // axe: no serious or critical issue
 //   });
@@ -66,6 +67,12 @@ after(async () => {
   server.stop();
 });
 
+// Waits until fn (run in the page) gives a truthy value; returns that value.
+export async function until(page, fn, arg, timeout = 30000) {
+  const handle = await page.waitForFunction(fn, arg, { timeout, polling: 100 });
+  return handle.jsonValue();
+}
+
 const fileName = (text) => text.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '').toLowerCase();
 
 // A fresh context and page that records everything that went wrong in the page.
@@ -123,8 +130,8 @@ async function openSession(viewport) {
 }
 
 // A browser test: `body` gets { page, context, problems, url, open, shot, accessibilityProblems,
-// stopServer }. It fails when the
-// body throws or when the page reported any problem (unless allowProblems is set).
+// stopServer }. It fails when the body throws or when the page reported any problem (unless
+// allowProblems is set).
 export function gameTest(name, body, { width = 560, height = 900, dpr = 1, allowProblems = false, timeout = 60000 } = {}) {
   test(name, { timeout }, async () => {
     fs.rmSync(path.join(artifacts, fileName(`failed-${name}`) + '.png'), { force: true });  // from an older run

@@ -1,14 +1,8 @@
-// The game as a player meets it: the attract demo behind the menu, a whole race to the
-// results, pausing and leaving with the stored run offered again after a reload, and a
-// race on each of the four regions kept as screenshots.
+// The game as a player meets it: the attract demo behind the menu, pausing and leaving with the
+// stored run offered again after a reload, steering, and a race on each of the four regions kept
+// as screenshots. A whole race to the results is in the screens' tests.
 import assert from 'node:assert/strict';
-import { gameTest } from './harness.mjs';
-
-// Waits until fn (run in the page) gives a truthy value; returns that value.
-async function until(page, fn, arg, timeout = 30000) {
-  const handle = await page.waitForFunction(fn, arg, { timeout, polling: 100 });
-  return handle.jsonValue();
-}
+import { gameTest, until } from './harness.mjs';
 
 const raceTime = (page, seconds) => until(page, (s) => window.zl.race && window.zl.race.t > s, seconds);
 
@@ -42,25 +36,6 @@ gameTest('the demo race runs dimmed behind the menu; zl only in debug mode', asy
   assert.equal(await page.locator('#splash').count(), 0, 'debug mode skips the splash');
 });
 
-gameTest('the autopilot races track 0 to the finish and the results show its coins', async ({ page, open, shot }) => {
-  await open('?debug');
-  await page.evaluate(() => { window.zl.autopilot = true; window.zl.start(0); });
-  assert.equal(await page.isVisible('#hud'), true);
-  assert.equal(await page.textContent('#hud-track'), 'Sunrise Loop');
-  // About a minute of race time; a busy machine draws fewer frames and the race runs slower.
-  // The results are up when the finished race is dropped and the screen layer shows.
-  await until(page, () => window.zl.race === null && !document.getElementById('ui').hidden, undefined, 360000);
-  await shot('results-track-0');
-  const save = await page.evaluate(() => window.zl.save);
-  assert.match(await page.textContent('#ui'), new RegExp(`\\+${save.coins}(?!\\d)`));
-  assert.ok(save.coins >= 8, `coins ${save.coins}`);
-  assert.equal(save.races, 1);
-  assert.ok(save.place['0'] >= 1 && save.place['0'] <= 6);
-  assert.equal(await page.isHidden('#hud'), true);
-  assert.equal(await page.evaluate(() => window.zl.race), null);
-  assert.equal(await page.evaluate(() => localStorage.getItem('zephlark.run.v1')), null);
-}, { timeout: 400000 });
-
 gameTest('pause and leave keep the run; after a reload the menu offers it', async ({ page, open }) => {
   await open('?debug');
   await page.click('#ui [data-action="play"][data-arg="0"]');
@@ -68,7 +43,6 @@ gameTest('pause and leave keep the run; after a reload the menu offers it', asyn
   await page.click('#hud-pause');
   await page.waitForSelector('#ui [data-action="resume"]');
   await page.keyboard.press('p');  // pause keys never toggle
-  assert.equal(await page.evaluate(() => window.zl.paused), true);
   assert.equal(await page.evaluate(() => window.zl.paused), true);
   assert.ok(await page.evaluate(() => localStorage.getItem('zephlark.run.v1')));
 

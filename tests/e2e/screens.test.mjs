@@ -3,16 +3,10 @@
 // leaving and continuing, and whole races (autopilot) through the results. Every screen is kept
 // as a screenshot at both window sizes and checked for accessibility problems.
 import assert from 'node:assert/strict';
-import { gameTest } from './harness.mjs';
+import { gameTest, until } from './harness.mjs';
 
 const sizes = [{ width: 560, height: 900 }, { width: 360, height: 520 }];
 const today = () => new Date().toISOString().slice(0, 10);
-
-// Waits until fn (run in the page) gives a truthy value; returns that value.
-async function until(page, fn, arg, timeout = 30000) {
-  const handle = await page.waitForFunction(fn, arg, { timeout, polling: 100 });
-  return handle.jsonValue();
-}
 
 const button = (page, name) => page.getByRole('button', { name, exact: true });
 const text = (page, selector) => page.locator(`#ui ${selector}`).innerText();
@@ -152,6 +146,15 @@ gameTest('a won race leads to Next track; the daily sprint shows Sprint done and
   const title = await text(page, '.result-title');
   assert.ok(['You won!', '2nd place!', '3rd place!'].includes(title), `the autopilot finished: ${title}`);
   assert.equal(await page.locator('#ui h2').first().innerText(), title);
+  // The finished race is dropped and its reward kept: the results show the coins the record gained.
+  const save = await page.evaluate(() => window.zl.save);
+  assert.equal(['You won!', '2nd place!', '3rd place!'][save.place['0'] - 1], title, 'the stored place');
+  assert.match(await page.textContent('#ui'), new RegExp(`\\+${save.coins}(?!\\d)`));
+  assert.ok(save.coins >= 8, `coins ${save.coins}`);
+  assert.equal(save.races, 1);
+  assert.equal(await page.isHidden('#hud'), true);
+  assert.equal(await page.evaluate(() => window.zl.race), null);
+  assert.equal(await page.evaluate(() => localStorage.getItem('zephlark.run.v1')), null);
   await look(s, 'results-track');
   await button(page, 'Next track').click();
   await until(page, () => window.zl.def && window.zl.def.index === 1);
