@@ -74,6 +74,14 @@ ProjectedPoint project(double x, double y, double z, double W, double H) {
             roundHalfUp(scale * roadHalfWidth * sp / 2), scale};
 }
 
+void poly(Canvas& screen, double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+          std::string_view colour) {
+    screen.setFillStyle(colour);
+    screen.beginPath();
+    quad(screen, x1, y1, x2, y2, x3, y3, x4, y4);
+    screen.fill();
+}
+
 Camera cameraFor(const Race& race) {
     Camera cam;
     const PlayerState& p = race.p;

@@ -93,6 +93,10 @@ FogPalette buildFogPalette(const Region& region);
 double span(double W, double H);
 // A point relative to the camera (x across, y up, z ahead, world units) on a W x H screen.
 ProjectedPoint project(double x, double y, double z, double W, double H);
+// Fills the quadrilateral through the four points with one colour, without outline. The frame
+// itself batches its quadrilaterals per colour instead; this is for single shapes.
+void poly(Canvas& screen, double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+          std::string_view colour);
 Camera cameraFor(const Race& race);
 // The segments worth drawing this frame, nearest first; crest-hidden and back-facing ones dropped.
 void visibleSegments(const Race& race, const Camera& cam, double W, double H, int drawDist,
