@@ -56,6 +56,8 @@ void Updater::fetchInstaller(std::function<void(std::string error)> done) {
     Release release = *offered_;
     get_(release.url, [this, release, done](HttpAnswer answer) {
         busy_ = false;
+        // The page closed the update while the installer was on its way: keep nothing of it.
+        if (!offered_) return done("the update was closed");
         if (answer.status != 200)
             return done(answer.status ? "the installer download answered " +
                                             std::to_string(answer.status)

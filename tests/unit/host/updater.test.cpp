@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "host/updater.h"
 #include "host/version.h"
@@ -55,15 +56,20 @@ TEST(ReleaseManifest, OffersOnlyANewerUsableRelease) {
     }
 }
 
-// A fake network and launcher around a real signature made with minisign.
+// A fake network and launcher around a real signature made with minisign. While `slow` is set,
+// answers wait in `inFlight` until the test delivers them.
 struct FakeWorld {
     std::map<std::string, HttpAnswer> answers;
     std::vector<std::string> launched;
+    bool slow = false;
+    std::vector<std::function<void()>> inFlight;
     Updater updater{{"https://games.test/updates/zephlark/windows.json", base64(keyA),
                      "linux-x86_64", "0.2.4"},
                     [this](const std::string& url, std::function<void(HttpAnswer)> done) {
                         auto it = answers.find(url);
-                        done(it == answers.end() ? HttpAnswer{0, {}, "offline"} : it->second);
+                        HttpAnswer answer = it == answers.end() ? HttpAnswer{0, {}, "offline"} : it->second;
+                        if (slow) inFlight.push_back([done, answer] { done(answer); });
+                        else done(answer);
                     },
                     [this](const std::string& installer) {
                         launched.push_back(installer);
@@ -106,6 +112,22 @@ TEST(Updater, RunsOnlyAVerifiedInstallerOfTheOfferedRelease) {
     CallResult offline = world.call(&Updater::check);
     EXPECT_FALSE(offline.ok);
     EXPECT_EQ(offline.error, "the update endpoint is unreachable: offline");
+}
+
+TEST(Updater, ClosingForgetsADownloadStillOnItsWay) {
+    FakeWorld world;
+    world.offer(signedData);
+    ASSERT_TRUE(world.call(&Updater::check).ok);
+    world.slow = true;
+    std::optional<CallResult> download;
+    world.updater.download([&](CallResult result) { download = std::move(result); });
+    EXPECT_TRUE(world.call(&Updater::close).ok);
+    for (auto& deliver : world.inFlight) deliver();  // the installer arrives after the close
+
+    ASSERT_TRUE(download);
+    EXPECT_FALSE(download->ok);
+    EXPECT_EQ(world.call(&Updater::install).error, "no verified installer has been downloaded");
+    EXPECT_TRUE(world.launched.empty());
 }
 
 }  // namespace
