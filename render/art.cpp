@@ -43,7 +43,7 @@ struct ParkMiller {
 
 // A new surface with the drawing origin moved to (ox, oy).
 Image surfaceAt(Canvas& factory, int w, int h, double ox, double oy) {
-    Image image = factory.createSurface(w, h);
+    Image image = makeSurface(factory, w, h);
     image->translate(ox, oy);
     return image;
 }
@@ -114,6 +114,8 @@ std::string shade(std::string_view color, double t) {
     for (double& channel : c) channel = t > 0 ? channel + (255 - channel) * t : channel * (1 + t);
     return rgbText(c);
 }
+
+Image makeSurface(Canvas& factory, int w, int h) { return factory.createSurface(w, h); }
 
 Image drawShip(Canvas& factory, std::string_view color, double bank, double glow) {
     Image image = surfaceAt(factory, 256, 170, 128, 98.6);
@@ -294,7 +296,7 @@ Image drawPillar(Canvas& factory) {
 }
 
 Image drawCloudPuff(Canvas& factory, std::string_view color) {
-    Image image = factory.createSurface(420, 200);
+    Image image = makeSurface(factory, 420, 200);
     Canvas& c = *image;
     for (Circle blob : {Circle{110, 120, 70}, Circle{200, 90, 90}, Circle{300, 120, 70}, Circle{160, 140, 60},
                      Circle{260, 145, 60}, Circle{350, 140, 45}, Circle{60, 145, 45}}) {
@@ -314,7 +316,7 @@ Image drawCloudPuff(Canvas& factory, std::string_view color) {
 
 Image drawCloudBank(Canvas& factory, std::string_view color, std::uint32_t seed, int height, double alpha) {
     constexpr double width = 2048;
-    Image image = factory.createSurface(int(width), height);
+    Image image = makeSurface(factory, int(width), height);
     Canvas& c = *image;
     ParkMiller random(seed);
     double h = height;
@@ -358,7 +360,7 @@ SpriteSet buildSprites(Canvas& factory) {
 }
 
 std::string fitIcon(Canvas& factory, const Canvas& image, int w, int h) {
-    Image icon = factory.createSurface(w, h);
+    Image icon = makeSurface(factory, w, h);
     double iw = image.width(), ih = image.height();
     if (iw > 0 && ih > 0) {
         double k = std::min(w / iw, h / ih);

@@ -28,6 +28,10 @@ struct Icons {
 // Gives "rgb(R,G,B)". A text that is not #rrggbb reads as black.
 std::string shade(std::string_view color, double t);
 
+// A new transparent surface made through `factory` (any surface of the platform).
+Image makeSurface(Canvas& factory, int w, int h);
+inline Image makeSurface(Canvas& factory, int w) { return makeSurface(factory, w, w); }
+
 // bank -1 banks left, +1 right; glow scales the engine glow (rivals 0.8).
 Image drawShip(Canvas& factory, std::string_view color, double bank, double glow = 1);
 Image drawRock(Canvas& factory);

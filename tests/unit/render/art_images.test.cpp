@@ -158,7 +158,7 @@ TEST(ArtIcons, FitIconScalesToTheTighterSideAndCentres) {
              {256, 230, 128, 128, {0, (128 - 230 * 0.5) / 2, 128, 115}},
          }) {
         RecordingCanvas factory;
-        Image image = factory.createSurface(c.imageW, c.imageH);
+        Image image = makeSurface(factory, c.imageW, c.imageH);
         std::string url = fitIcon(factory, *image, c.w, c.h);
         EXPECT_TRUE(hasCall(factory, "createSurface", {double(c.w), double(c.h)}));
         std::vector<DrawCall> drawn = factory.encoded(url);
