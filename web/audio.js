@@ -39,7 +39,6 @@ var zlAudioLibrary = {
     } catch (e) {}
   },
 
-  zl_audio_open__deps: ['$zlAudio'],
   zl_audio_open: function() {
     if (zlAudio.ctx) return 1;
     var Context = window.AudioContext || window.webkitAudioContext;
@@ -53,25 +52,21 @@ var zlAudioLibrary = {
     return 1;
   },
 
-  zl_audio_time__deps: ['$zlAudio'],
   zl_audio_time: function() {
     return zlAudio.guard(function(ctx) { return ctx.currentTime; }, 0);
   },
 
-  zl_audio_rate__deps: ['$zlAudio'],
   zl_audio_rate: function() {
     return zlAudio.guard(function(ctx) { return ctx.sampleRate; }, 0);
   },
 
   // Not running and not closed: suspended by the page's policy, or interrupted by the system.
-  zl_audio_suspended__deps: ['$zlAudio'],
   zl_audio_suspended: function() {
     return zlAudio.guard(function(ctx) {
       return ctx.state === 'suspended' || ctx.state === 'interrupted' ? 1 : 0;
     }, 0);
   },
 
-  zl_audio_resume__deps: ['$zlAudio'],
   zl_audio_resume: function() {
     zlAudio.guard(function(ctx) {
       var resumed = ctx.resume();
@@ -79,7 +74,6 @@ var zlAudioLibrary = {
     });
   },
 
-  zl_audio_gain__deps: ['$zlAudio'],
   zl_audio_gain: function(value) {
     return zlAudio.guard(function(ctx) {
       var node = ctx.createGain();
@@ -88,7 +82,6 @@ var zlAudioLibrary = {
     }, 0);
   },
 
-  zl_audio_oscillator__deps: ['$zlAudio'],
   zl_audio_oscillator: function(wave) {
     return zlAudio.guard(function(ctx) {
       var node = ctx.createOscillator();
@@ -97,7 +90,6 @@ var zlAudioLibrary = {
     }, 0);
   },
 
-  zl_audio_bandpass__deps: ['$zlAudio'],
   zl_audio_bandpass: function(frequency, q) {
     return zlAudio.guard(function(ctx) {
       var node = ctx.createBiquadFilter();
@@ -109,7 +101,6 @@ var zlAudioLibrary = {
   },
 
   // samples: the address of `length` floats in the module's memory, copied into a new buffer.
-  zl_audio_buffer_source__deps: ['$zlAudio'],
   zl_audio_buffer_source: function(samples, length) {
     return zlAudio.guard(function(ctx) {
       var buffer = ctx.createBuffer(1, length, ctx.sampleRate);
@@ -120,13 +111,11 @@ var zlAudioLibrary = {
     }, 0);
   },
 
-  zl_audio_connect__deps: ['$zlAudio'],
   zl_audio_connect: function(from, to) {
     zlAudio.guard(function() { zlAudio.nodes[from].connect(zlAudio.nodes[to]); });
   },
 
   // Forgets the handle; the audio graph keeps a scheduled voice alive until it has played.
-  zl_audio_release__deps: ['$zlAudio'],
   zl_audio_release: function(h) {
     if (h > 1 && zlAudio.nodes[h]) {
       zlAudio.nodes[h] = null;
@@ -134,26 +123,25 @@ var zlAudioLibrary = {
     }
   },
 
-  zl_audio_set_value__deps: ['$zlAudio'],
   zl_audio_set_value: function(h, which, value, time) {
     zlAudio.guard(function() { zlAudio.param(h, which).setValueAtTime(value, time); });
   },
 
-  zl_audio_ramp__deps: ['$zlAudio'],
   zl_audio_ramp: function(h, which, value, time) {
     zlAudio.guard(function() { zlAudio.param(h, which).exponentialRampToValueAtTime(value, time); });
   },
 
   // Start and stop times already past mean at once, as the engine's late music steps expect.
-  zl_audio_start__deps: ['$zlAudio'],
   zl_audio_start: function(h, time) {
     zlAudio.guard(function() { zlAudio.nodes[h].start(Math.max(0, time)); });
   },
 
-  zl_audio_stop__deps: ['$zlAudio'],
   zl_audio_stop: function(h, time) {
     zlAudio.guard(function() { zlAudio.nodes[h].stop(Math.max(0, time)); });
   },
 };
 
+Object.keys(zlAudioLibrary).forEach(function(name) {
+  if (name.charAt(0) !== '$') zlAudioLibrary[name + '__deps'] = ['$zlAudio'];
+});
 mergeInto(LibraryManager.library, zlAudioLibrary);

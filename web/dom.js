@@ -5,7 +5,7 @@
 // Also $zlText, the shared helper that hands texts to the game in buffers it frees.
 // Calls on an element that is not in the page do nothing.
 
-mergeInto(LibraryManager.library, {
+var zlDomLibrary = {
   $zlText: {
     read: function (ptr, length) {
       return UTF8ToString(ptr, length);
@@ -41,12 +41,10 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  zl_dom_exists__deps: ['$zlDom'],
   zl_dom_exists: function (id, idLength) {
     return zlDom.el(id, idLength) ? 1 : 0;
   },
 
-  zl_dom_insert__deps: ['$zlDom'],
   zl_dom_insert: function (id, idLength, json, jsonLength, replace) {
     var parent = zlDom.el(id, idLength);
     if (!parent) return;
@@ -58,49 +56,41 @@ mergeInto(LibraryManager.library, {
     else parent.appendChild(node);
   },
 
-  zl_dom_clear__deps: ['$zlDom'],
   zl_dom_clear: function (id, idLength) {
     var e = zlDom.el(id, idLength);
     if (e) e.replaceChildren();
   },
 
-  zl_dom_remove__deps: ['$zlDom'],
   zl_dom_remove: function (id, idLength) {
     var e = zlDom.el(id, idLength);
     if (e) e.remove();
   },
 
-  zl_dom_hidden__deps: ['$zlDom'],
   zl_dom_hidden: function (id, idLength, hidden) {
     var e = zlDom.el(id, idLength);
     if (e) e.hidden = !!hidden;
   },
 
-  zl_dom_class__deps: ['$zlDom'],
   zl_dom_class: function (id, idLength, name, nameLength, on) {
     var e = zlDom.el(id, idLength);
     if (e) e.classList.toggle(zlText.read(name, nameLength), !!on);
   },
 
-  zl_dom_text__deps: ['$zlDom'],
   zl_dom_text: function (id, idLength, text, textLength) {
     var e = zlDom.el(id, idLength);
     if (e) e.textContent = zlText.read(text, textLength);
   },
 
-  zl_dom_style__deps: ['$zlDom'],
   zl_dom_style: function (id, idLength, property, propertyLength, value, valueLength) {
     var e = zlDom.el(id, idLength);
     if (e) e.style.setProperty(zlText.read(property, propertyLength), zlText.read(value, valueLength));
   },
 
-  zl_dom_scroll_top__deps: ['$zlDom'],
   zl_dom_scroll_top: function (id, idLength) {
     var e = zlDom.el(id, idLength);
     if (e) e.scrollTop = 0;
   },
 
-  zl_dom_listen_clicks__deps: ['$zlDom'],
   zl_dom_listen_clicks: function (id, idLength, ns, nsLength) {
     var layer = zlDom.el(id, idLength);
     if (!layer) return;
@@ -115,7 +105,6 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  zl_dom_listen_press__deps: ['$zlDom'],
   zl_dom_listen_press: function (id, idLength, ns, nsLength, action, actionLength) {
     var e = zlDom.el(id, idLength);
     if (!e) return;
@@ -126,4 +115,9 @@ mergeInto(LibraryManager.library, {
       zlDom.send(name, act, '');
     });
   },
+};
+
+Object.keys(zlDomLibrary).forEach(function (name) {
+  if (name.startsWith('zl_dom_')) zlDomLibrary[name + '__deps'] = ['$zlDom'];
 });
+mergeInto(LibraryManager.library, zlDomLibrary);
