@@ -80,6 +80,9 @@ VirtualDisplay::~VirtualDisplay() { stop(pid_); }
 
 HostProcess::HostProcess(const std::string& executable, const std::string& display,
                          const std::filesystem::path& home, std::map<std::string, std::string> env) {
+    // A command sent to a host that has died must fail its test with the host's log, not end
+    // the whole test program on a write to a closed pipe.
+    signal(SIGPIPE, SIG_IGN);
     std::filesystem::create_directories(home);
     env["DISPLAY"] = display;
     env["HOME"] = home.string();
