@@ -172,9 +172,11 @@ void attach(GtkWindow* createdWindow, WebKitWebView* createdView) {
         webkit_settings_set_enable_2d_canvas_acceleration(settings, std::string(acceleration) == "1");
 
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-    webkit_user_content_manager_add_script(
-        content, webkit_user_script_new(paintProbe, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    WebKitUserScript* probe = webkit_user_script_new(paintProbe, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                     nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, probe);
+    webkit_user_script_unref(probe);
     webkit_user_content_manager_register_script_message_handler(content, "zltest");
     g_signal_connect(content, "script-message-received::zltest",
                      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*) {
