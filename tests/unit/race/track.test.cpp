@@ -83,12 +83,19 @@ TEST(GenerateTrack, ShapeRulesHoldOnEveryTrack) {
         EXPECT_NEAR(segs.back().y2, 0, 1e-9);
         for (int i = 0; i < n; ++i) {
             const Segment& s = segs[i];
-            if (i + 1 < n) ASSERT_EQ(s.y2, segs[i + 1].y1);
-            if (i < 50 || i >= n - 130) ASSERT_EQ(s.curve, 0) << i;
+            if (i + 1 < n) {
+                ASSERT_EQ(s.y2, segs[i + 1].y1);
+            }
+            if (i < 50 || i >= n - 130) {
+                ASSERT_EQ(s.curve, 0) << i;
+            }
             for (std::size_t k = 1; k < s.objs.size(); ++k)
                 ASSERT_GE(std::abs(s.objs[k - 1].x), std::abs(s.objs[k].x)) << "segment " << i << " not sorted";
-            for (const TrackObject& o : s.objs)
-                if (!isScenery(o.kind)) ASSERT_TRUE(i >= 60 && i < n - 20) << kindName(o.kind) << " at " << i;
+            for (const TrackObject& o : s.objs) {
+                if (!isScenery(o.kind)) {
+                    ASSERT_TRUE(i >= 60 && i < n - 20) << kindName(o.kind) << " at " << i;
+                }
+            }
         }
     }
 }
