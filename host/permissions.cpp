@@ -7,11 +7,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <span>
 #include <string>
 
 namespace zl::host {
 
 namespace {
+
+struct PermissionGroup {
+    std::string_view group;
+    std::span<const std::string_view> commands;  // "<namespace>.<command>"
+};
 
 constexpr std::string_view applicationCommands[] = {
     "app.version", "app.shell_version", "app.identifier", "app.bundle_type",
@@ -58,8 +64,6 @@ constexpr std::array<PermissionGroup, 6> groups{{
 }};
 
 }  // namespace
-
-std::span<const PermissionGroup> mainWindowPermissions() { return groups; }
 
 bool isAllowed(std::string_view command) {
     return std::any_of(groups.begin(), groups.end(), [&](const PermissionGroup& group) {

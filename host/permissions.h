@@ -3,18 +3,9 @@
 // because the page can reach the raw message channel itself.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 namespace zl::host {
-
-struct PermissionGroup {
-    std::string_view group;
-    std::span<const std::string_view> commands;  // "<namespace>.<command>"
-};
-
-// The allow-list of the window "main", grouped as the permissions are described.
-std::span<const PermissionGroup> mainWindowPermissions();
 
 // Whether the window "main" may call the command. Anything not listed is refused.
 bool isAllowed(std::string_view command);
