@@ -1,7 +1,6 @@
 // The window "main"'s allow-list. It grants reading about the app, the window and the web view,
 // events, the URL opener and the updater; nothing changes the window, makes windows or reaches
-// files. (This shell offers no menu, tray, image, path or resource commands, so those groups'
-// default sets are empty here.)
+// files. (This shell offers no menu, tray, image, path or resource commands, so it lists none.)
 #include "host/permissions.h"
 
 #include <algorithm>
