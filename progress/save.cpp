@@ -14,33 +14,20 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// A JSON number with a whole value that fits an int (3 and 3.0 both qualify).
-std::optional<int> wholeNumber(const json& value) {
-    if (value.is_number_unsigned()) {
-        auto n = value.get<std::uint64_t>();
-        if (n > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
-        return static_cast<int>(n);
-    }
-    if (value.is_number_integer()) {
-        auto n = value.get<std::int64_t>();
-        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return std::nullopt;
-        return static_cast<int>(n);
-    }
-    if (value.is_number_float()) {
-        double d = value.get<double>();
-        if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<int>::min() ||
-            d > std::numeric_limits<int>::max())
-            return std::nullopt;
-        return static_cast<int>(d);
-    }
-    return std::nullopt;
-}
-
 std::optional<double> realNumber(const json& value) {
     if (!value.is_number()) return std::nullopt;
     double d = value.get<double>();
     if (!std::isfinite(d)) return std::nullopt;
     return d;
+}
+
+// A JSON number with a whole value that fits an int (3 and 3.0 both qualify). Every int is
+// exact as a double, so one test on the double serves integers and reals alike.
+std::optional<int> wholeNumber(const json& value) {
+    auto d = realNumber(value);
+    if (!d || *d != std::floor(*d) || *d < std::numeric_limits<int>::min() || *d > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*d);
 }
 
 // A track index written in decimal ("0" to "11").

@@ -100,7 +100,11 @@ TEST(SaveLoad, MistypedMembersTakeTheirDefaults) {
     };
     std::vector<Case> cases = {
         {R"({"coins":"12","spent":[1],"races":true,"wins":1.5,"crystals":null,"v":"one"})", defaultSave()},
-        {R"({"coins":12.0,"races":1e12})", with([](SaveData& s) { s.coins = 12; })},
+        {R"({"coins":12.0,"races":1e12,"wins":3000000000,"crystals":-3000000000,"spent":2147483647})",
+         with([](SaveData& s) {
+             s.coins = 12;
+             s.spent = 2147483647;
+         })},
         {R"({"place":[1,2],"time":"fast","perks":3,"daily":"today","settings":false})", defaultSave()},
         // Entries that are not a place 1..6 of a track 0..11 are dropped; the rest stay.
         {R"({"place":{"0":"1","1":2,"x":1,"12":1,"2":7,"4":[1]}})",
