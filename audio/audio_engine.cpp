@@ -190,6 +190,12 @@ void AudioEngine::stopMusic() { musicRunning_ = false; }
 // start is already past: they sound at once. (Running music implies an open output.)
 void AudioEngine::tick() {
     if (!musicRunning_) return;
+    const double now = ctx_->currentTime();
+    if (nextNote_ < now - musicCatchUpSeconds) {
+        const int missed = static_cast<int>((now - musicCatchUpSeconds - nextNote_) / musicStepSeconds) + 1;
+        step_ += missed;
+        nextNote_ += missed * musicStepSeconds;
+    }
     while (nextNote_ < ctx_->currentTime() + musicLookAheadSeconds) {
         const int* chord = musicChords[(step_ / 8) % 4];
         int i = step_ % 8;

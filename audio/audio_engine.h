@@ -18,6 +18,9 @@ namespace zl {
 // Music: 140 beats per minute, one step per eighth note.
 inline constexpr double musicStepSeconds = 60.0 / 140.0 / 2.0;
 inline constexpr double musicLookAheadSeconds = 0.25;
+// Steps further in the past than this when the timer finally fires are passed over, in time:
+// a timer held back for long (a hidden window) must not stack every missed step into one burst.
+inline constexpr double musicCatchUpSeconds = 1.0;
 inline constexpr int musicTickMs = 60;  // how often the game's timer calls `tick`
 inline constexpr int musicChords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 56, 59}};
 inline constexpr int arpPattern[8] = {0, 1, 2, 1, 2, 1, 0, 2};

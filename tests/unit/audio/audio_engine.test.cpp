@@ -379,7 +379,7 @@ TEST_F(AudioEngineTest, MusicIsScheduledAQuarterSecondAhead) {
     EXPECT_DOUBLE_EQ(all[1].start, started + 0.1);
 }
 
-TEST_F(AudioEngineTest, LateTimerSchedulesEveryOverdueStepAtOnce) {
+TEST_F(AudioEngineTest, LateTimerPlaysOverdueStepsAtOnceWithoutABacklog) {
     engine.unlock();
     runTimer(0.3);
     size_t before = musicTones().size();
@@ -390,6 +390,20 @@ TEST_F(AudioEngineTest, LateTimerSchedulesEveryOverdueStepAtOnce) {
     for (size_t k = before; k < all.size(); ++k) overdue += all[k].start < out->time;
     EXPECT_GE(overdue, 4);  // about 1 s / 0.214 s of steps, already due
     EXPECT_LT(all.back().start, out->time + 0.25);
+
+    // Held back for a minute, the timer plays only the last second of steps, and the tune goes
+    // on where it would be by then.
+    before = all.size();
+    out->time += 60.0;
+    engine.tick();
+    all = musicTones();
+    int late = 0;
+    for (size_t k = before; k < all.size(); ++k) {
+        late += all[k].start < out->time;
+        EXPECT_GE(all[k].start, out->time - musicCatchUpSeconds - 1e-9);
+    }
+    EXPECT_GT(late, 0);
+    EXPECT_LE(late, 2 * static_cast<int>(musicCatchUpSeconds / musicStepSeconds + 1));  // bass + arpeggio
 }
 
 TEST_F(AudioEngineTest, StopKeepsQuietAndEveryStartBeginsOnTheFirstChord) {
