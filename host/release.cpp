@@ -1,8 +1,6 @@
 // The update endpoint's release manifest and the choice it leads to.
 #include "host/release.h"
 
-#include <nlohmann/json.hpp>
-
 #include "host/version.h"
 
 namespace zl::host {
@@ -40,7 +38,7 @@ ReleaseCheck checkRelease(std::string_view manifest, std::string_view target,
     release.signature = text(*installer, "signature");
     if (release.url.empty() || release.signature.empty())
         return {{}, "the release manifest lacks the installer's url or signature"};
-    release.raw = std::string(manifest);
+    release.manifest = std::move(document);
     return {std::move(release), {}};
 }
 

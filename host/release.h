@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace zl::host {
 
 struct Release {
@@ -15,7 +17,7 @@ struct Release {
     std::string pubDate;
     std::string url;        // the installer's download address
     std::string signature;  // base64 of its .minisig file
-    std::string raw;        // the manifest as received
+    nlohmann::ordered_json manifest;  // the whole manifest, for the page
 };
 
 struct ReleaseCheck {

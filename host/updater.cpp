@@ -39,12 +39,11 @@ void Updater::check(Reply reply) {
         if (!result.update) return reply(CallResult::success(nullptr));
         if (!offered_ || offered_->version != result.update->version) verified_.reset();
         offered_ = std::move(result.update);
-        json raw = json::parse(offered_->raw, nullptr, false);
         reply(CallResult::success({{"version", offered_->version},
                                    {"currentVersion", settings_.runningVersion},
                                    {"date", offered_->pubDate},
                                    {"body", offered_->notes},
-                                   {"rawJson", raw}}));
+                                   {"rawJson", offered_->manifest}}));
     });
 }
 

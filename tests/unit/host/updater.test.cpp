@@ -98,7 +98,9 @@ TEST(Updater, RunsOnlyAVerifiedInstallerOfTheOfferedRelease) {
     world.offer("installer bytes v0.2.6\n");  // not the bytes that were signed
     CallResult check = world.call(&Updater::check);
     ASSERT_TRUE(check.ok) << check.error;
-    EXPECT_EQ(json::parse(check.value)["version"], "0.2.5");
+    json offered = json::parse(check.value);
+    EXPECT_EQ(offered["version"], "0.2.5");
+    EXPECT_EQ(offered["rawJson"]["url"], "https://games.test/setup");
     EXPECT_EQ(world.call(&Updater::downloadAndInstall).error, "the installer's signature does not match");
     EXPECT_EQ(world.call(&Updater::install).error, "no verified installer has been downloaded");
     EXPECT_TRUE(world.launched.empty());
