@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "race/bot.h"
+#include "tests/unit/race/flat_race.h"
 
 namespace zl {
 namespace {
@@ -18,13 +19,9 @@ struct CountingRandom {
     }
 };
 
+// At full speed on a straight, empty road.
 Race straightRace() {
-    Race race(trackDef(0));
-    for (Segment& s : race.segs) {
-        s.curve = 0;
-        s.objs.clear();
-    }
-    race.state = RaceState::race;
+    Race race = test::flatRace();
     race.p.speed = baseMaxSpeed;
     return race;
 }

@@ -6,6 +6,7 @@
 
 #include "race/bot.h"
 #include "race/race.h"
+#include "tests/unit/race/flat_race.h"
 
 namespace zl {
 namespace {
@@ -18,17 +19,7 @@ std::vector<EventKind> kinds(const Race& race) {
     return out;
 }
 
-// A race already past its countdown on a straight, empty road: rules act alone.
-Race flatRace(const TrackDef& def = trackDef(0), Perks perks = {}) {
-    Race race(def, perks);
-    for (Segment& s : race.segs) {
-        s.curve = 0;
-        s.objs.clear();
-    }
-    race.state = RaceState::race;
-    race.count = 0;
-    return race;
-}
+using test::flatRace;
 
 Race soloFlatRace(Perks perks = {}) { return flatRace(dailyTrackDef("2026-12-16"), perks); }
 
