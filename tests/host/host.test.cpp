@@ -219,8 +219,10 @@ TEST(HostBridge, HandsNewWindowLinksToTheSystemAndKeepsTheGame) {
 // The update endpoint on 127.0.0.1: a release manifest and an installer, swapped per case.
 class UpdateServer {
 public:
+    static constexpr const char* manifestPath = "/updates/zephlark/windows.json";
+
     UpdateServer() {
-        server_.Get("/updates/zephlark/windows.json", [this](const httplib::Request&, httplib::Response& res) {
+        server_.Get(manifestPath, [this](const httplib::Request&, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             res.set_content(manifest_, "application/json");
         });
@@ -241,6 +243,10 @@ public:
         installer_ = std::move(installer);
     }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // What a host needs to ask this endpoint, and to trust releases signed with the key.
+    std::map<std::string, std::string> hostEnv(const std::string& publicKey) const {
+        return {{"ZL_TEST_UPDATE_ENDPOINT", origin() + manifestPath}, {"ZL_TEST_UPDATER_PUBKEY", publicKey}};
+    }
 
 private:
     httplib::Server server_;
@@ -316,9 +322,7 @@ TEST(HostUpdater, RefusesTamperedForeignAndNotNewerReleases) {
     SignedRelease release(home.path);
     ASSERT_FALSE(release.signature.empty()) << "minisign made no signature";
     UpdateServer server;
-    auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path,
-                          {{"ZL_TEST_UPDATE_ENDPOINT", server.origin() + "/updates/zephlark/windows.json"},
-                           {"ZL_TEST_UPDATER_PUBKEY", release.publicKey}});
+    auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path, server.hostEnv(release.publicKey));
     std::string url = server.origin() + "/installer";
     struct Case {
         const char* name;
@@ -353,9 +357,7 @@ TEST(HostUpdater, InstallsACorrectlySignedReleaseAndExits) {
     SignedRelease release(home.path);
     UpdateServer server;
     server.offer(manifest("0.2.5", server.origin() + "/installer", release.signature), release.installer);
-    auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path,
-                          {{"ZL_TEST_UPDATE_ENDPOINT", server.origin() + "/updates/zephlark/windows.json"},
-                           {"ZL_TEST_UPDATER_PUBKEY", release.publicKey}});
+    auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path, server.hostEnv(release.publicKey));
     host->command("eval " + json(tryUpdate).dump(), 2s);  // never answers: the program ends
     EXPECT_EQ(host->exitStatus(), 0) << host->log();
     for (int i = 0; i < 100 && readFile(release.marker).empty(); ++i) std::this_thread::sleep_for(50ms);
