@@ -32,40 +32,40 @@ async function look(session, name) {
 }
 
 gameTest('first start: menu, tracks, garage, how to play, settings', async (s) => {
-    const { page } = s;
-    await s.open();
-    await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
-    const race = page.locator('#ui [data-action="play"]');
-    assert.equal(await race.innerText(), 'Race\nSunrise Loop');
-    assert.equal(await text(s.page, '.stats'), 'Stars 0 / 36 · 0 races won · 0 crystals');
-    assert.equal(await page.locator('#ui [data-action="resume-saved"]').count(), 0);
-    assert.equal(await text(page, '.coin-pill'), '0');
-    await look(s, 'menu');
+  const { page } = s;
+  await s.open();
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
+  const race = page.locator('#ui [data-action="play"]');
+  assert.equal(await race.innerText(), 'Race\nSunrise Loop');
+  assert.equal(await text(s.page, '.stats'), 'Stars 0 / 36 · 0 races won · 0 crystals');
+  assert.equal(await page.locator('#ui [data-action="resume-saved"]').count(), 0);
+  assert.equal(await text(page, '.coin-pill'), '0');
+  await look(s, 'menu');
 
-    await button(page, 'Tracks').click();
-    await page.waitForSelector('#ui .tracks');
-    assert.equal(await text(page, '.region-name'), 'Dawn Skies');
-    assert.equal(await page.locator('#ui .card.track:disabled').count(), 2);
-    assert.equal(await page.locator('#ui .tab:disabled').count(), 3);
-    assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).getPropertyValue('--region').trim()), '#ffb38a');
-    await look(s, 'tracks');
+  await button(page, 'Tracks').click();
+  await page.waitForSelector('#ui .tracks');
+  assert.equal(await text(page, '.region-name'), 'Dawn Skies');
+  assert.equal(await page.locator('#ui .card.track:disabled').count(), 2);
+  assert.equal(await page.locator('#ui .tab:disabled').count(), 3);
+  assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).getPropertyValue('--region').trim()), '#ffb38a');
+  await look(s, 'tracks');
 
-    await button(page, '← Back').click();
-    await button(page, 'Garage').click();
-    await page.waitForSelector('#ui .garage');
-    assert.equal(await page.locator('#ui .buy:disabled').count(), 4, 'nothing is affordable with no coins');
-    await look(s, 'garage');
+  await button(page, '← Back').click();
+  await button(page, 'Garage').click();
+  await page.waitForSelector('#ui .garage');
+  assert.equal(await page.locator('#ui .buy:disabled').count(), 4, 'nothing is affordable with no coins');
+  await look(s, 'garage');
 
-    await button(page, '← Back').click();
-    await button(page, 'How to play').click();
-    await page.waitForSelector('#ui .how');
-    await look(s, 'how-to-play');
+  await button(page, '← Back').click();
+  await button(page, 'How to play').click();
+  await page.waitForSelector('#ui .how');
+  await look(s, 'how-to-play');
 
-    await button(page, '← Back').click();
-    await button(page, 'Settings').click();
-    await page.waitForSelector('#ui .settings');
-    assert.equal(await text(page, '.version'), 'zephlark v0.2.4');
-    await look(s, 'settings');
+  await button(page, '← Back').click();
+  await button(page, 'Settings').click();
+  await page.waitForSelector('#ui .settings');
+  assert.equal(await text(page, '.version'), 'zephlark v0.2.4');
+  await look(s, 'settings');
 });
 
 gameTest('the garage buys Hull when the coins reach and the pill drops', async (s) => {
