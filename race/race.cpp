@@ -74,12 +74,14 @@ Race::Race(TrackDef trackDef, Perks levels)
 
 double Race::maxSpeed() const { return baseMaxSpeed * (1 + 0.035 * perks.engine); }
 
-const Segment& Race::seg(double z) const {
+std::size_t Race::segIndex(double z) const {
     const long long n = static_cast<long long>(segs.size());
     long long i = static_cast<long long>(std::floor(z / segmentLength)) % n;
     if (i < 0) i += n;
-    return segs[static_cast<std::size_t>(i)];
+    return static_cast<std::size_t>(i);
 }
+
+const Segment& Race::seg(double z) const { return segs[segIndex(z)]; }
 
 Segment& Race::seg(double z) { return const_cast<Segment&>(std::as_const(*this).seg(z)); }
 
@@ -216,12 +218,11 @@ void Race::stepPlayer(double dt, const RaceInput& input) {
 bool Race::laneBlocked(double z, double lateral) const {
     // The segments looked at lie between those at the first and the last distance: when none of
     // them holds a rock, no lane is blocked.
-    const long long n = static_cast<long long>(segs.size());
-    const long long first = static_cast<long long>(std::floor((z + segmentLength * 1) / segmentLength));
-    const long long last = static_cast<long long>(std::floor((z + segmentLength * 25) / segmentLength));
-    long long start = first % n;
-    if (start < 0) start += n;
-    if (last - first < n && rockSegsBefore_[start + (last - first) + 1] == rockSegsBefore_[start]) return false;
+    const double first = std::floor((z + segmentLength) / segmentLength);
+    const double last = std::floor((z + segmentLength * 25) / segmentLength);
+    const auto span = static_cast<std::size_t>(last - first);
+    const std::size_t start = segIndex(z + segmentLength);
+    if (span < segs.size() && rockSegsBefore_[start + span + 1] == rockSegsBefore_[start]) return false;
     for (int ahead = 1; ahead <= 25; ++ahead) {
         for (const TrackObject& o : seg(z + segmentLength * ahead).objs)
             if (o.kind == ObjectKind::rock && std::abs(o.x - lateral) < 0.36) return true;

@@ -128,6 +128,7 @@ public:
     Perks perks;
 
 private:
+    std::size_t segIndex(double z) const;  // floor(z / segmentLength) wrapped into 0..N-1
     void stepPlayer(double dt, const RaceInput& input);
     void stepRival(Rival& rival, double dt);
     bool laneBlocked(double z, double lateral) const;
