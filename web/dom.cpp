@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "web/text.h"
+
 namespace {
 zl::WebDom* current = nullptr;  // the one WebDom the page's clicks go to
-int size(std::string_view text) { return static_cast<int>(text.size()); }
 }  // namespace
 
 extern "C" {
@@ -31,12 +32,9 @@ EMSCRIPTEN_KEEPALIVE void* zl_web_alloc(int size) { return std::malloc(static_ca
 
 EMSCRIPTEN_KEEPALIVE void zl_dom_click(char* ns, int nsLength, char* action, int actionLength, char* arg,
                                        int argLength) {
-    std::string nsText(ns, static_cast<size_t>(nsLength));
-    std::string actionText(action, static_cast<size_t>(actionLength));
-    std::string argText(arg, static_cast<size_t>(argLength));
-    std::free(ns);
-    std::free(action);
-    std::free(arg);
+    std::string nsText = zl::adoptText(ns, nsLength);
+    std::string actionText = zl::adoptText(action, actionLength);
+    std::string argText = zl::adoptText(arg, argLength);
     if (current) current->dispatch(nsText, actionText, argText);
 }
 }
@@ -70,42 +68,42 @@ WebDom::~WebDom() {
     if (current == this) current = nullptr;
 }
 
-bool WebDom::exists(std::string_view id) { return zl_dom_exists(id.data(), size(id)) != 0; }
+bool WebDom::exists(std::string_view id) { return zl_dom_exists(id.data(), byteLength(id)) != 0; }
 
 void WebDom::mount(std::string_view id, const ui::Node& tree) {
     std::string json = treeJson(tree);
-    zl_dom_insert(id.data(), size(id), json.data(), size(json), 1);
+    zl_dom_insert(id.data(), byteLength(id), json.data(), byteLength(json), 1);
 }
 
 void WebDom::append(std::string_view id, const ui::Node& tree) {
     std::string json = treeJson(tree);
-    zl_dom_insert(id.data(), size(id), json.data(), size(json), 0);
+    zl_dom_insert(id.data(), byteLength(id), json.data(), byteLength(json), 0);
 }
 
-void WebDom::clear(std::string_view id) { zl_dom_clear(id.data(), size(id)); }
-void WebDom::remove(std::string_view id) { zl_dom_remove(id.data(), size(id)); }
-void WebDom::setHidden(std::string_view id, bool hidden) { zl_dom_hidden(id.data(), size(id), hidden ? 1 : 0); }
+void WebDom::clear(std::string_view id) { zl_dom_clear(id.data(), byteLength(id)); }
+void WebDom::remove(std::string_view id) { zl_dom_remove(id.data(), byteLength(id)); }
+void WebDom::setHidden(std::string_view id, bool hidden) { zl_dom_hidden(id.data(), byteLength(id), hidden ? 1 : 0); }
 
 void WebDom::setClass(std::string_view id, std::string_view name, bool on) {
-    zl_dom_class(id.data(), size(id), name.data(), size(name), on ? 1 : 0);
+    zl_dom_class(id.data(), byteLength(id), name.data(), byteLength(name), on ? 1 : 0);
 }
 
 void WebDom::setText(std::string_view id, std::string_view text) {
-    zl_dom_text(id.data(), size(id), text.data(), size(text));
+    zl_dom_text(id.data(), byteLength(id), text.data(), byteLength(text));
 }
 
 void WebDom::setStyle(std::string_view id, std::string_view property, std::string_view value) {
-    zl_dom_style(id.data(), size(id), property.data(), size(property), value.data(), size(value));
+    zl_dom_style(id.data(), byteLength(id), property.data(), byteLength(property), value.data(), byteLength(value));
 }
 
-void WebDom::scrollToTop(std::string_view id) { zl_dom_scroll_top(id.data(), size(id)); }
+void WebDom::scrollToTop(std::string_view id) { zl_dom_scroll_top(id.data(), byteLength(id)); }
 
 void WebDom::listenClicks(std::string_view id, std::string_view ns) {
-    zl_dom_listen_clicks(id.data(), size(id), ns.data(), size(ns));
+    zl_dom_listen_clicks(id.data(), byteLength(id), ns.data(), byteLength(ns));
 }
 
 void WebDom::listenPress(std::string_view id, std::string_view ns, std::string_view action) {
-    zl_dom_listen_press(id.data(), size(id), ns.data(), size(ns), action.data(), size(action));
+    zl_dom_listen_press(id.data(), byteLength(id), ns.data(), byteLength(ns), action.data(), byteLength(action));
 }
 
 void WebDom::onClick(std::string_view ns, ClickHandler handler) { handlers_[std::string(ns)] = std::move(handler); }

@@ -3,8 +3,9 @@
 
 #include <emscripten/emscripten.h>
 
-#include <cstdlib>
 #include <string>
+
+#include "web/text.h"
 
 namespace {
 zl::WebWindow* current = nullptr;
@@ -26,8 +27,7 @@ EMSCRIPTEN_KEEPALIVE void zl_input_pointer(int phase, int pointerId, double x) {
 }
 // Gives 1 when the key's default action is to be suppressed. key is freed here.
 EMSCRIPTEN_KEEPALIVE int zl_input_key(int down, char* key, int keyLength) {
-    std::string name(key, static_cast<size_t>(keyLength));
-    std::free(key);
+    std::string name = zl::adoptText(key, keyLength);
     auto* s = sink();
     if (!s) return 0;
     if (down) return s->onKeyDown(name) ? 1 : 0;
@@ -65,19 +65,13 @@ double WebWindow::devicePixelRatio() { return zl_window_dpr(); }
 std::string WebWindow::query() {
     int length = 0;
     char* text = zl_window_query(&length);
-    if (!text) return {};
-    std::string out(text, static_cast<size_t>(length));
-    std::free(text);
-    return out;
+    return adoptText(text, length);
 }
 
 std::string WebWindow::localeNumber(long long n) {
     int length = 0;
     char* text = zl_window_locale_number(static_cast<double>(n), &length);
-    if (!text) return std::to_string(n);
-    std::string out(text, static_cast<size_t>(length));
-    std::free(text);
-    return out;
+    return text ? adoptText(text, length) : std::to_string(n);
 }
 
 void WebWindow::capturePointer(int pointerId) { zl_window_capture(pointerId); }

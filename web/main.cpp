@@ -3,7 +3,6 @@
 // This is the only file that knows both the game and the browser ports.
 #include <emscripten/emscripten.h>
 
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,6 +19,7 @@
 #include "web/dom.h"
 #include "web/input.h"
 #include "web/store.h"
+#include "web/text.h"
 
 extern "C" void zl_publish_debug();  // web/game.js
 
@@ -123,8 +123,7 @@ extern "C" {
 // One question of the debug handle; the answer is JSON text, valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* zl_debug(char* cmd, int cmdLength, double arg) {
     static std::string answer;
-    std::string name(cmd, static_cast<size_t>(cmdLength));
-    std::free(cmd);
+    std::string name = zl::adoptText(cmd, cmdLength);
     answer = app ? debugAnswer(name, arg).dump(-1, ' ', false, ordered_json::error_handler_t::replace) : "null";
     return answer.c_str();
 }

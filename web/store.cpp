@@ -2,8 +2,9 @@
 // Texts cross as UTF-8 with explicit lengths; texts coming back are malloc'ed by the glue.
 #include "web/store.h"
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
+
+#include "web/text.h"
 
 extern "C" {
 // 1: found (*text, *length set; free *text), 0: missing, -1: failed.
@@ -16,39 +17,26 @@ int zl_store_keys(char** text, int* length);
 
 namespace zl {
 
-namespace {
-
-// Takes ownership of a text the glue allocated.
-std::string adopt(char* text, int length) {
-    std::string out(text, static_cast<size_t>(length));
-    std::free(text);
-    return out;
-}
-
-int size(std::string_view text) { return static_cast<int>(text.size()); }
-
-}  // namespace
-
 StoreRead WebStore::get(std::string_view key) {
     char* text = nullptr;
     int length = 0;
-    int found = zl_store_get(key.data(), size(key), &text, &length);
+    int found = zl_store_get(key.data(), byteLength(key), &text, &length);
     if (found < 0) return {StoreStatus::failed, {}};
     if (found == 0) return {StoreStatus::missing, {}};
-    return {StoreStatus::ok, adopt(text, length)};
+    return {StoreStatus::ok, adoptText(text, length)};
 }
 
 bool WebStore::set(std::string_view key, std::string_view text) {
-    return zl_store_set(key.data(), size(key), text.data(), size(text)) == 1;
+    return zl_store_set(key.data(), byteLength(key), text.data(), byteLength(text)) == 1;
 }
 
-bool WebStore::remove(std::string_view key) { return zl_store_remove(key.data(), size(key)) == 1; }
+bool WebStore::remove(std::string_view key) { return zl_store_remove(key.data(), byteLength(key)) == 1; }
 
 std::optional<std::vector<std::string>> WebStore::keys() {
     char* text = nullptr;
     int length = 0;
     if (zl_store_keys(&text, &length) != 1) return std::nullopt;
-    auto list = nlohmann::json::parse(adopt(text, length), nullptr, false);
+    auto list = nlohmann::json::parse(adoptText(text, length), nullptr, false);
     if (!list.is_array()) return std::nullopt;
     std::vector<std::string> out;
     for (const auto& key : list)
