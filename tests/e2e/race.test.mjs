@@ -1,6 +1,6 @@
-// The game as a player meets it: the attract demo behind the menu, pausing and leaving with the
-// stored run offered again after a reload, steering, and a race on each of the four regions kept
-// as screenshots. A whole race to the results is in the screens' tests.
+// The game as a player meets it: the attract demo behind the menu, steering, and a race on each
+// of the four regions kept as screenshots. Pausing, leaving and whole races to the results are in
+// the screens' tests.
 import assert from 'node:assert/strict';
 import { gameTest, until } from './harness.mjs';
 
@@ -34,32 +34,6 @@ gameTest('the demo race runs dimmed behind the menu; zl only in debug mode', asy
   assert.equal(await page.evaluate(() => window.zl.race), null);
   assert.equal(await page.evaluate(() => window.zl.trackDef(4).name), 'Glass Reef');
   assert.equal(await page.locator('#splash').count(), 0, 'debug mode skips the splash');
-});
-
-gameTest('pause and leave keep the run; after a reload the menu offers it', async ({ page, open }) => {
-  await open('?debug');
-  await page.click('#ui [data-action="play"][data-arg="0"]');
-  await raceTime(page, 0.5);
-  await page.click('#hud-pause');
-  await page.waitForSelector('#ui [data-action="resume"]');
-  await page.keyboard.press('p');  // pause keys never toggle
-  assert.equal(await page.evaluate(() => window.zl.paused), true);
-  assert.ok(await page.evaluate(() => localStorage.getItem('zephlark.run.v1')));
-
-  await page.click('#ui [data-action="quit"]');
-  await page.waitForSelector('#ui [data-action="resume-saved"]');
-  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('zephlark.run.v1')));
-  assert.equal(stored.v, 1);
-  assert.equal(stored.track, 0);
-
-  await page.reload();
-  await page.waitForSelector('#ui [data-action="resume-saved"]');
-  assert.match(await page.textContent('#ui [data-action="resume-saved"]'), /Sunrise Loop · lap 1 of 3/);
-  assert.equal((await page.evaluate(() => window.zl.readRun())).track, 0);
-  await page.click('#ui [data-action="resume-saved"]');
-  await until(page, () => window.zl.race !== null);
-  assert.equal(await page.isVisible('#hud'), true);
-  assert.equal(await page.evaluate(() => window.zl.save.races), 2);
 });
 
 gameTest('keys and a held pointer steer; the boost key never scrolls the page', async ({ page, open }) => {

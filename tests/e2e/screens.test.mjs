@@ -112,13 +112,16 @@ gameTest('settings: the switches survive a reload; a reset needs two presses', a
   assert.deepEqual([save.coins, save.wins, save.settings.music], [0, 0, true]);
 });
 
-gameTest('pause, its settings, leave race; the menu offers Continue, which resumes', async (s) => {
+gameTest('pause, its settings, leave race; the menu offers Continue, after a reload too, which resumes', async (s) => {
   const { page } = s;
   await s.open('?debug');
   await page.locator('#ui [data-action="play"]').click();
   await until(page, () => window.zl.race && window.zl.race.t > 0.5);
   await page.click('#hud-pause');
   await page.waitForSelector('#ui .pause');
+  await page.keyboard.press('p');  // pause keys never toggle
+  assert.equal(await page.evaluate(() => window.zl.paused), true);
+  assert.ok(await page.evaluate(() => localStorage.getItem('zephlark.run.v1')), 'the run is kept while paused');
   await look(s, 'pause');
   await button(page, 'Settings').click();
   await page.waitForSelector('#ui .settings');
@@ -131,10 +134,17 @@ gameTest('pause, its settings, leave race; the menu offers Continue, which resum
   assert.equal(await resume.innerText(), 'Continue\nSunrise Loop · lap 1 of 3');
   assert.equal(await page.locator('#ui [data-action="play"]').innerText(), 'Race: Sunrise Loop');
   await look(s, 'menu-continue');
+  const run = await page.evaluate(() => JSON.parse(localStorage.getItem('zephlark.run.v1')));
+  assert.deepEqual([run.v, run.track], [1, 0]);
+
+  await page.reload();
+  assert.equal(await resume.innerText(), 'Continue\nSunrise Loop · lap 1 of 3');
+  assert.equal((await page.evaluate(() => window.zl.readRun())).track, 0);
   await resume.click();
   await until(page, () => window.zl.race !== null && !window.zl.paused);
   assert.equal(await page.isVisible('#hud'), true);
   assert.equal(await page.isHidden('#ui'), true);
+  assert.equal(await page.evaluate(() => window.zl.save.races), 2);
 });
 
 gameTest('a won race leads to Next track; the daily sprint shows Sprint done and Best today', async (s) => {
