@@ -101,7 +101,8 @@ void RaceController::refreshResumeHint() {
     if (!run) return;
     TrackDef runDef = defOf(run->track);
     Race probe(runDef);
-    int lap = std::min(probe.laps, static_cast<int>(std::floor(run->p.z / probe.length)) + 1);
+    // Clamped before the cast: a stored position can be anything a number can be.
+    int lap = static_cast<int>(std::clamp(std::floor(run->p.z / probe.length) + 1, 1.0, double(probe.laps)));
     screens_->saved = runDef.name + " · lap " + std::to_string(lap) + " of " + std::to_string(probe.laps);
 }
 

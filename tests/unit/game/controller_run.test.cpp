@@ -58,6 +58,17 @@ TEST_F(ControllerTest, ReadRunRefusesWhatCannotBeResumed) {
     EXPECT_FALSE(ctrl.readRun()) << "failing store";
 }
 
+TEST_F(ControllerTest, TheResumeHintNamesALapOfTheRaceWhateverTheStoredPosition) {
+    Race race(trackDef(0));
+    for (auto [z, lap] : {std::pair{race.length * 1.5, 2}, {-500.0, 1}, {1e300, 3}}) {
+        RaceSnapshotData run = race.snapshot();
+        run.p.z = z;
+        store.items[std::string(runKey)] = writeSnapshot(run);
+        ctrl.refreshResumeHint();
+        EXPECT_EQ(screens.saved, "Sunrise Loop · lap " + std::to_string(lap) + " of 3") << z;
+    }
+}
+
 TEST_F(ControllerTest, AnExpiredDailyRunOffersNothingAndStaysStored) {
     ctrl.daily();
     ctrl.quit();
