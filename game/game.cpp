@@ -155,7 +155,7 @@ void Game::raceFrame(Race& race, double frameSeconds) {
     }
     renderer_->render(env_.screen, race, viewWidth, viewHeight, dpr,
                       c.paused ? 0 : std::min(maxAnimSeconds, frameSeconds));
-    if (c.race) screens_->updateHud(*c.race);
+    screens_->updateHud(race);
 }
 
 void Game::demoFrame(double frameSeconds) {
