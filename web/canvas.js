@@ -32,6 +32,16 @@ var zlCanvasLibrary = {
       zlCanvas.ctx(h);
       return zlCanvas.canvases[h] || null;
     },
+    // A canvas that drawImage accepts: an empty one would make the browser throw.
+    drawable: function(h) {
+      var canvas = zlCanvas.canvas(h);
+      return canvas && canvas.width > 0 && canvas.height > 0 ? canvas : null;
+    },
+    keepGradient: function(gradient) {
+      var g = zlCanvas.freeGradients.length ? zlCanvas.freeGradients.pop() : zlCanvas.gradients.length;
+      zlCanvas.gradients[g] = gradient;
+      return g;
+    },
   },
 
   zl_canvas_create: function(width, height) {
@@ -150,18 +160,6 @@ var zlCanvasLibrary = {
   zl_canvas_text_align: function(h, text) { zlCanvas.ctx(h).textAlign = zlCanvas.texts[text]; },
   zl_canvas_text_baseline: function(h, text) { zlCanvas.ctx(h).textBaseline = zlCanvas.texts[text]; },
   zl_canvas_fill_text: function(h, text, length, x, y) { zlCanvas.ctx(h).fillText(UTF8ToString(text, length), x, y); },
-};
-
-// Helpers that the functions above share through $zlCanvas.
-zlCanvasLibrary.$zlCanvas.keepGradient = function(gradient) {
-  var g = zlCanvas.freeGradients.length ? zlCanvas.freeGradients.pop() : zlCanvas.gradients.length;
-  zlCanvas.gradients[g] = gradient;
-  return g;
-};
-// A canvas that drawImage accepts: an empty one would make the browser throw.
-zlCanvasLibrary.$zlCanvas.drawable = function(h) {
-  var canvas = zlCanvas.canvas(h);
-  return canvas && canvas.width > 0 && canvas.height > 0 ? canvas : null;
 };
 
 Object.keys(zlCanvasLibrary).forEach(function(name) {
