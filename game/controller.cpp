@@ -174,8 +174,9 @@ void RaceController::finishRace() {
     RaceResult result{*def, place, time, coins, race->p.crystals, race->p.hits, best, daily, save.daily.best, newTrack};
     int finished = serial_;
     env_.clock.setTimeout(resultsDelayMs, [this, result, finished] {
+        if (serial_ != finished) return;  // a race started meanwhile keeps the screen
         screens_->showResults(result);
-        if (serial_ == finished) race.reset();  // a race started meanwhile stays
+        race.reset();
     });
 }
 

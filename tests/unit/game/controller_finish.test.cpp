@@ -91,6 +91,17 @@ TEST_F(ControllerTest, ResultsComeAfterTheDelayThenTheRaceIsDroppedButItsDefKept
     EXPECT_EQ(ctrl.race->def.index, 1);
 }
 
+TEST_F(ControllerTest, ARaceStartedBeforeTheResultsKeepsTheScreenToItself) {
+    ctrl.play(0);
+    finish(1, 80);
+    ctrl.play(1);
+    clock.advance(resultsDelayMs);
+    ASSERT_TRUE(ctrl.race);
+    EXPECT_EQ(ctrl.race->def.index, 1);
+    EXPECT_FALSE(screens.isOpen());
+    EXPECT_FALSE(dom.isHidden("hud"));
+}
+
 TEST_F(ControllerTest, TitlesOfTheResults) {
     struct Case {
         int place;
