@@ -19,19 +19,18 @@ TEST_F(ControllerTest, FourthPlaceEarnsPlaceCoinsPlusPickupsAndLoses) {
 
 TEST_F(ControllerTest, PlacesTimesAndOpenedTracks) {
     struct Step {
-        int track, place;
+        int place;
         double time;
         bool newTrack, best;
         int bestPlace;
     };
-    // First finish 3rd opens the next track and records its time without a best; a later
-    // 2nd improves the place but opens nothing; a slower 1st adds a win but no best time.
-    for (auto s : {Step{0, 3, 90, true, false, 3}, Step{0, 2, 85, false, true, 2}, Step{0, 1, 88, false, false, 1},
-                   Step{0, 5, 80, false, true, 1}}) {
-        ctrl.play(s.track);
-        finish(s.place, s.time);
-        clock.advance(resultsDelayMs);
-        EXPECT_EQ(save.place.at(s.track), s.bestPlace);
+    // Track 0 again and again. First finish 3rd opens the next track and records its time
+    // without a best; a later 2nd improves the place but opens nothing; a slower 1st adds a
+    // win but no best time; a faster 5th is a best time that keeps the best place.
+    for (auto s : {Step{3, 90, true, false, 3}, Step{2, 85, false, true, 2}, Step{1, 88, false, false, 1},
+                   Step{5, 80, false, true, 1}}) {
+        raceTo(0, s.place, s.time);
+        EXPECT_EQ(save.place.at(0), s.bestPlace);
         EXPECT_EQ(uiText().find("New track open!") != std::string::npos, s.newTrack) << s.place;
         EXPECT_EQ(uiText().find("New best time!") != std::string::npos, s.best) << s.place;
     }
