@@ -11,6 +11,9 @@ import { chromium } from 'playwright-core';
 
 const assets = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'assets');
 const svg = fs.readFileSync(path.join(assets, 'art', 'app-icon.svg'), 'utf8');
+// Each size is drawn by rewriting the size on the artwork's root element (its first mention).
+const ownSize = 'width="512" height="512"';
+if (!svg.includes(ownSize)) throw new Error(`render-icons: app-icon.svg must be ${ownSize}`);
 const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zl-icons-'));
 const context = await chromium.launchPersistentContext(userDataDir, {
   executablePath: '/usr/bin/chromium',
@@ -22,7 +25,7 @@ try {
   const page = await context.newPage();
   for (const size of [192, 512]) {
     await page.setViewportSize({ width: size, height: size });
-    const sized = svg.replace('width="512" height="512"', `width="${size}" height="${size}"`);
+    const sized = svg.replace(ownSize, `width="${size}" height="${size}"`);
     await page.setContent(`<body style="margin:0">${sized}</body>`);
     await page.screenshot({ path: path.join(assets, `icon-${size}.png`), clip: { x: 0, y: 0, width: size, height: size } });
   }
