@@ -11,9 +11,10 @@ import { chromium } from 'playwright-core';
 
 const assets = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'assets');
 const svg = fs.readFileSync(path.join(assets, 'art', 'app-icon.svg'), 'utf8');
-// Each size is drawn by rewriting the size on the artwork's root element (its first mention).
+// Each size is drawn by rewriting the size on the artwork's root element, its first tag.
 const ownSize = 'width="512" height="512"';
-if (!svg.includes(ownSize)) throw new Error(`render-icons: app-icon.svg must be ${ownSize}`);
+if (!svg.slice(0, svg.indexOf('>')).includes(ownSize))
+  throw new Error(`render-icons: app-icon.svg's root element must say ${ownSize}`);
 const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zl-icons-'));
 const context = await chromium.launchPersistentContext(userDataDir, {
   executablePath: '/usr/bin/chromium',
