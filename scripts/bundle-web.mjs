@@ -3,8 +3,8 @@
 // module and its wasm, the updater's binding, the typeface, the manifest, the offline cache
 // and the artwork.
 // Files under assets/ get a content hash in their names (name-XXXXXXXX.ext), so they can be
-// cached for good; the page gets its content security policy with the SHA-256 of each script,
-// and csp.json repeats the policy's parts for the desktop host. Only changed files are
+// cached for good; the page gets its content security policy with the SHA-256 of each script
+// (the desktop host works out the same digests from the files it embeds). Only changed files are
 // rewritten and files of older builds are removed, so the folder is always exactly one build.
 //
 //   node scripts/bundle-web.mjs --game build/wasm/web/index.js --assets assets \
@@ -108,13 +108,6 @@ function build(opt) {
   const brotli = (bytes) => brotliCompressSync(bytes, { params: { [zlib.BROTLI_PARAM_QUALITY]: 11 } }).length;
   const startupBytes = brotli(wasm) + Object.values(scripts).reduce((sum, bytes) => sum + brotli(bytes), 0);
 
-  const csp = {
-    policy,
-    scriptHashes,
-    connectSrc,
-    files: [...files.keys()].map((name) => '/' + name).sort(),  // the page's files, this one aside
-  };
-  files.set('csp.json', Buffer.from(JSON.stringify(csp, null, 2) + '\n'));
   return { files, startupBytes };
 }
 

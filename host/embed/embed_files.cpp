@@ -22,7 +22,7 @@ namespace {
 // Files of the build that are not served: build listings and debugging aids.
 bool served(const fs::path& relative) {
     std::string name = relative.filename().string();
-    return !name.starts_with(".") && name != "csp.json" && relative.extension() != ".map";
+    return !name.starts_with(".") && relative.extension() != ".map";
 }
 
 std::string readFile(const fs::path& path) {

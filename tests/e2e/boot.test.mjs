@@ -1,7 +1,9 @@
 // The page boots cleanly under its content security policy, with everything it links.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { gameTest } from './harness.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { gameTest, webRoot } from './harness.mjs';
 
 gameTest('the page boots with no console error and no policy violation', async ({ page, open }) => {
   await open();
@@ -38,17 +40,17 @@ gameTest('the manifest and the artwork it and the page name are served', async (
   }
 });
 
-// The desktop host takes its policy from csp.json: its digests must be those of the served scripts.
-gameTest('csp.json names every script the page loads, with its digest', async ({ page, url }) => {
-  const csp = await (await page.request.get(url('csp.json'))).json();
+// The strict policy refuses any script it does not name: every script of the build must be
+// named by its digest, the boot module included.
+gameTest('the policy names every script of the build by its digest', async ({ page, url }) => {
   const html = await (await page.request.get(url())).text();
-  for (const [file, digest] of Object.entries(csp.scriptHashes)) {
-    const body = await (await page.request.get(url(file))).body();
-    assert.equal('sha256-' + createHash('sha256').update(body).digest('base64'), digest, file);
-    assert.ok(html.includes(`'${digest}'`), file);
+  const scripts = fs.readdirSync(path.join(webRoot, 'assets')).filter((name) => name.endsWith('.js'));
+  assert.ok(scripts.some((name) => name.startsWith('boot-')), scripts.join(', '));
+  for (const name of scripts) {
+    const body = await (await page.request.get(url('assets/' + name))).body();
+    const digest = 'sha256-' + createHash('sha256').update(body).digest('base64');
+    assert.ok(html.includes(`'${digest}'`), name);
   }
-  const boot = /<script type="module" src="\.\/(assets\/boot-[0-9a-f]{8}\.js)">/.exec(html);
-  assert.ok(boot && csp.scriptHashes['/' + boot[1]], 'the boot module is listed');
 });
 
 // The harness itself: an inline script must be refused by the policy and reported.

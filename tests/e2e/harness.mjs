@@ -25,7 +25,7 @@ import { chromium } from 'playwright-core';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const serverBinary = process.env.ZL_SERVER || path.join(repo, 'build/native/server/zephlark-server');
-const webRoot = process.env.ZL_WEB_ROOT || path.join(repo, 'build/web');
+export const webRoot = process.env.ZL_WEB_ROOT || path.join(repo, 'build/web');
 export const artifacts = process.env.ZL_E2E_ARTIFACTS || path.join(repo, 'build/e2e-artifacts');
 
 // Chromium must not reach out to any network of its own: this machine has none.
