@@ -32,7 +32,7 @@ struct ScreenActions {
 
 // What the race controller hands the results screen.
 struct RaceResult {
-    TrackDef def;
+    TrackDef def{};
     int place = 0;
     double time = 0;  // finish time, s
     int coins = 0;    // earned by this race

@@ -51,8 +51,8 @@ struct PlayerState {
 
 struct Rival {
     int id = 0;  // roster position
-    std::string name;
-    std::string color;
+    std::string name{};
+    std::string color{};
     double z = 0;
     double x = 0;
     double targetX = 0;

@@ -15,14 +15,14 @@ namespace zl::test {
 class RecordingDom : public Dom {
 public:
     struct Element {
-        std::string tag;
-        std::set<std::string, std::less<>> classes;
+        std::string tag{};
+        std::set<std::string, std::less<>> classes{};
         bool hidden = false;
-        std::string text;
-        std::map<std::string, std::string, std::less<>> styles;
-        std::map<std::string, std::string, std::less<>> attrs;
-        std::vector<std::string> children;  // ids, in order
-        std::string parent;
+        std::string text{};
+        std::map<std::string, std::string, std::less<>> styles{};
+        std::map<std::string, std::string, std::less<>> attrs{};
+        std::vector<std::string> children{};  // ids, in order
+        std::string parent{};
     };
 
     // The page's fixed layers and HUD elements exist from the start.
