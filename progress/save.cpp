@@ -4,31 +4,15 @@
 #include "progress/save.h"
 
 #include <charconv>
-#include <cmath>
-#include <limits>
 #include <optional>
+
+#include "platform/json_numbers.h"
 
 namespace zl {
 
 using json = nlohmann::ordered_json;
 
 namespace {
-
-std::optional<double> realNumber(const json& value) {
-    if (!value.is_number()) return std::nullopt;
-    double d = value.get<double>();
-    if (!std::isfinite(d)) return std::nullopt;
-    return d;
-}
-
-// A JSON number with a whole value that fits an int (3 and 3.0 both qualify). Every int is
-// exact as a double, so one test on the double serves integers and reals alike.
-std::optional<int> wholeNumber(const json& value) {
-    auto d = realNumber(value);
-    if (!d || *d != std::floor(*d) || *d < std::numeric_limits<int>::min() || *d > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(*d);
-}
 
 // A track index written in decimal ("0" to "11").
 std::optional<int> trackKey(std::string_view key) {
@@ -40,12 +24,12 @@ std::optional<int> trackKey(std::string_view key) {
 
 void readInt(const json& object, const char* name, int& out) {
     if (auto it = object.find(name); it != object.end())
-        if (auto n = wholeNumber(*it)) out = *n;
+        if (auto n = jsonWhole(*it)) out = *n;
 }
 
 void readReal(const json& object, const char* name, double& out) {
     if (auto it = object.find(name); it != object.end())
-        if (auto d = realNumber(*it)) out = *d;
+        if (auto d = jsonReal(*it)) out = *d;
 }
 
 void readBool(const json& object, const char* name, bool& out) {
@@ -115,14 +99,14 @@ SaveData saveFromJson(const json& stored) {
     if (auto it = stored.find("place"); it != stored.end() && it->is_object()) {
         for (auto& [key, value] : it->items()) {
             auto track = trackKey(key);
-            auto p = wholeNumber(value);
+            auto p = jsonWhole(value);
             if (track && p && *p >= 1 && *p <= 6) save.place[*track] = *p;
         }
     }
     if (auto it = stored.find("time"); it != stored.end() && it->is_object()) {
         for (auto& [key, value] : it->items()) {
             auto track = trackKey(key);
-            auto t = realNumber(value);
+            auto t = jsonReal(value);
             if (track && t && *t >= 0) save.time[*track] = *t;
         }
     }
@@ -130,7 +114,7 @@ SaveData saveFromJson(const json& stored) {
     readInt(stored, "spent", save.spent);
     if (auto it = stored.find("perks"); it != stored.end() && it->is_object()) {
         for (auto& [id, value] : it->items()) {
-            auto level = wholeNumber(value);
+            auto level = jsonWhole(value);
             const PerkDef* def = findPerk(id);
             int max = def ? def->max : 4;
             if (level && *level >= 0 && *level <= max) save.perks[id] = *level;

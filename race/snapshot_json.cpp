@@ -2,8 +2,7 @@
 // every member's presence and type and gives nullopt on the first one that does not fit.
 #include "race/snapshot_json.h"
 
-#include <cmath>
-#include <limits>
+#include "platform/json_numbers.h"
 
 namespace zl {
 
@@ -24,20 +23,17 @@ json rivalToJson(const Rival& r) {
                 {"finished", r.finished}, {"laneT", r.laneT}};
 }
 
-// Typed value readers: each returns false when the value is of the wrong type.
+// Typed value readers over the stored-record number rules: false when the value does not fit.
 bool readReal(const json& value, double& out) {
-    if (!value.is_number()) return false;
-    out = value.get<double>();
-    return true;
+    const auto d = jsonReal(value);
+    if (d) out = *d;
+    return d.has_value();
 }
 
-// A whole number that fits an int (3 and 3.0 both qualify).
 bool readWhole(const json& value, int& out) {
-    double real = 0;
-    if (!readReal(value, real) || real != std::floor(real) || std::abs(real) > std::numeric_limits<int>::max())
-        return false;
-    out = static_cast<int>(real);
-    return true;
+    const auto n = jsonWhole(value);
+    if (n) out = *n;
+    return n.has_value();
 }
 
 // Typed member readers: each returns false when the member is missing or of the wrong type.
