@@ -1,6 +1,7 @@
 // The Canvas port: the 2D drawing subset the game uses, shaped like the browser's
 // CanvasRenderingContext2D so that drawing code reads 1:1 with it.
-// A Canvas is one surface: the visible one, or an off-screen one made by createSurface.
+// A Canvas is one surface: the visible one, an off-screen one made by createSurface, or another
+// <canvas> element of the page taken by pageSurface.
 // Colours and style texts are plain CSS texts; implementations intern them.
 // Gradients are handles owned by the canvas that made them; release them when done.
 #pragma once
@@ -26,6 +27,9 @@ public:
     virtual int height() const = 0;
     virtual void resize(int width, int height) = 0;  // clears the surface, resets its state
     virtual std::unique_ptr<Canvas> createSurface(int width, int height) = 0;  // transparent
+    // The page's <canvas> element with this id, transparent; drawing on it shows on screen.
+    // Without such an element the surface is a detached one that nobody sees.
+    virtual std::unique_ptr<Canvas> pageSurface(std::string_view id) = 0;
     virtual std::string toDataUrl() = 0;  // the surface encoded as a PNG data: address
 
     // State

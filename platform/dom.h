@@ -20,6 +20,8 @@ public:
     // Replace the children of element id with the tree (the tree's root becomes the one child).
     virtual void mount(std::string_view id, const ui::Node& tree) = 0;
     virtual void append(std::string_view id, const ui::Node& tree) = 0;  // add as the last child
+    // Add the tree as the last child of the page's body: layers of their own over everything.
+    virtual void appendToBody(const ui::Node& tree) = 0;
     virtual void clear(std::string_view id) = 0;                          // remove every child
     virtual void remove(std::string_view id) = 0;                         // take the element out
     virtual void setHidden(std::string_view id, bool hidden) = 0;         // the hidden attribute

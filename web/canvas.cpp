@@ -8,6 +8,7 @@
 
 extern "C" {
 int zl_canvas_create(int width, int height);
+int zl_canvas_attach(const char* id, int idLength);
 void zl_canvas_release(int h);
 int zl_canvas_width(int h);
 int zl_canvas_height(int h);
@@ -105,6 +106,10 @@ void WebCanvas::resize(int width, int height) { zl_canvas_resize(handle_, surfac
 
 std::unique_ptr<Canvas> WebCanvas::createSurface(int width, int height) {
     return std::unique_ptr<Canvas>(new WebCanvas(zl_canvas_create(surfaceSide(width), surfaceSide(height))));
+}
+
+std::unique_ptr<Canvas> WebCanvas::pageSurface(std::string_view id) {
+    return std::unique_ptr<Canvas>(new WebCanvas(zl_canvas_attach(id.data(), int(id.size()))));
 }
 
 std::string WebCanvas::toDataUrl() {

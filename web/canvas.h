@@ -1,8 +1,8 @@
 // WebCanvas: the Canvas port in the browser, over HTML canvas 2D contexts (see web/canvas.js).
 // Implements every Canvas call. Surfaces are canvases in JavaScript referenced by integer handles:
-// handle 0 is the page's visible <canvas id="game">, found on first use; off-screen surfaces are
-// detached canvas elements (not OffscreenCanvas, which cannot encode a PNG synchronously), freed
-// when their WebCanvas is destroyed. Colour and style texts are interned: each distinct text
+// handle 0 is the page's visible <canvas id="game">, found on first use; other canvases of the
+// page are taken by id; off-screen surfaces are detached canvas elements (not OffscreenCanvas,
+// which cannot encode a PNG synchronously), freed when their WebCanvas is destroyed. Colour and style texts are interned: each distinct text
 // crosses into JavaScript once and is named by a number after that; gradients are numbers too.
 // Not implemented: reading pixels back, text measuring, shadow offsets.
 #pragma once
@@ -24,6 +24,7 @@ public:
     int height() const override;
     void resize(int width, int height) override;
     std::unique_ptr<Canvas> createSurface(int width, int height) override;
+    std::unique_ptr<Canvas> pageSurface(std::string_view id) override;
     std::string toDataUrl() override;
 
     void save() override;

@@ -1,7 +1,7 @@
 // The Canvas port's JavaScript half (an Emscripten --js-library), called from web/canvas.cpp.
 // Implements: surfaces by integer handle (0: the page's <canvas id="game">, found on first use;
-// others: detached canvas elements), the 2D context calls of the port, interned style texts
-// (id -> text) and gradients by id, PNG encoding through toDataURL.
+// others: canvases of the page taken by id, or detached canvas elements), the 2D context calls
+// of the port, interned style texts (id -> text) and gradients by id, PNG encoding through toDataURL.
 // Not implemented: OffscreenCanvas, reading pixels back, text measuring.
 // Never throws into the game: calls that a browser would refuse (an empty source image,
 // a negative radius, an unreadable colour stop) are skipped or clamped.
@@ -11,6 +11,7 @@ var zlCanvasLibrary = {
     canvases: [],  // handle -> canvas element
     contexts: [],  // handle -> its 2D context
     freeHandles: [],
+    inPage: [],    // handle -> true for a canvas of the page, which releasing leaves as it is
     texts: [],     // text id -> style text
     gradients: [null],  // gradient id -> CanvasGradient; id 0 is no gradient
     freeGradients: [],
@@ -37,6 +38,14 @@ var zlCanvasLibrary = {
       var canvas = zlCanvas.canvas(h);
       return canvas && canvas.width > 0 && canvas.height > 0 ? canvas : null;
     },
+    // A new handle for the canvas and its (transparent) context.
+    keep: function(canvas, inPage) {
+      var h = zlCanvas.freeHandles.length ? zlCanvas.freeHandles.pop() : Math.max(1, zlCanvas.canvases.length);
+      zlCanvas.canvases[h] = canvas;
+      zlCanvas.contexts[h] = canvas.getContext('2d');
+      zlCanvas.inPage[h] = inPage;
+      return h;
+    },
     keepGradient: function(gradient) {
       var g = zlCanvas.freeGradients.length ? zlCanvas.freeGradients.pop() : zlCanvas.gradients.length;
       zlCanvas.gradients[g] = gradient;
@@ -48,16 +57,21 @@ var zlCanvasLibrary = {
     var canvas = document.createElement('canvas');
     canvas.width = width;
     canvas.height = height;
-    var h = zlCanvas.freeHandles.length ? zlCanvas.freeHandles.pop() : Math.max(1, zlCanvas.canvases.length);
-    zlCanvas.canvases[h] = canvas;
-    zlCanvas.contexts[h] = canvas.getContext('2d');
-    return h;
+    return zlCanvas.keep(canvas, false);
+  },
+  zl_canvas_attach: function(id, idLength) {
+    var canvas = document.getElementById(UTF8ToString(id, idLength));
+    if (canvas instanceof HTMLCanvasElement) return zlCanvas.keep(canvas, true);
+    return zlCanvas.keep(document.createElement('canvas'), false);  // drawn on, never seen
   },
   zl_canvas_release: function(h) {
     var canvas = zlCanvas.canvases[h];
     if (!canvas || h === 0) return;
-    canvas.width = 0;  // gives the pixels back now rather than at garbage collection
-    canvas.height = 0;
+    if (!zlCanvas.inPage[h]) {
+      canvas.width = 0;  // gives the pixels back now rather than at garbage collection
+      canvas.height = 0;
+    }
+    zlCanvas.inPage[h] = false;
     zlCanvas.canvases[h] = null;
     zlCanvas.contexts[h] = null;
     zlCanvas.freeHandles.push(h);

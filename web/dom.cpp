@@ -80,6 +80,11 @@ void WebDom::append(std::string_view id, const ui::Node& tree) {
     zl_dom_insert(id.data(), byteLength(id), json.data(), byteLength(json), 0);
 }
 
+void WebDom::appendToBody(const ui::Node& tree) {
+    std::string json = treeJson(tree);
+    zl_dom_insert("", 0, json.data(), byteLength(json), 0);  // no id: the body
+}
+
 void WebDom::clear(std::string_view id) { zl_dom_clear(id.data(), byteLength(id)); }
 void WebDom::remove(std::string_view id) { zl_dom_remove(id.data(), byteLength(id)); }
 void WebDom::setHidden(std::string_view id, bool hidden) { zl_dom_hidden(id.data(), byteLength(id), hidden ? 1 : 0); }

@@ -19,6 +19,7 @@ public:
     bool exists(std::string_view id) override;
     void mount(std::string_view id, const ui::Node& tree) override;
     void append(std::string_view id, const ui::Node& tree) override;
+    void appendToBody(const ui::Node& tree) override;
     void clear(std::string_view id) override;
     void remove(std::string_view id) override;
     void setHidden(std::string_view id, bool hidden) override;

@@ -45,8 +45,9 @@ var zlDomLibrary = {
     return zlDom.el(id, idLength) ? 1 : 0;
   },
 
+  // An empty id inserts into the page's body.
   zl_dom_insert: function (id, idLength, json, jsonLength, replace) {
-    var parent = zlDom.el(id, idLength);
+    var parent = idLength ? zlDom.el(id, idLength) : document.body;
     if (!parent) return;
     var node = zlDom.build(JSON.parse(zlText.read(json, jsonLength)));
     // A node whose id is already in the page replaces it (a rebuilt element keeps one copy).

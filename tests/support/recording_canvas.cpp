@@ -32,6 +32,12 @@ std::unique_ptr<Canvas> RecordingCanvas::createSurface(int width, int height) {
     return surface;
 }
 
+std::unique_ptr<Canvas> RecordingCanvas::pageSurface(std::string_view id) {
+    auto surface = std::unique_ptr<RecordingCanvas>(new RecordingCanvas(300, 150, shared_));
+    record("pageSurface", {}, id, surface->serial());
+    return surface;
+}
+
 std::string RecordingCanvas::toDataUrl() {
     std::string url = "data:image/png;base64,surface" + std::to_string(serial_);
     shared_->encoded[url] = calls;

@@ -35,6 +35,8 @@ public:
     int height() const override { return height_; }
     void resize(int width, int height) override;
     std::unique_ptr<Canvas> createSurface(int width, int height) override;
+    // A new recording surface of the browser's default canvas size, 300 x 150.
+    std::unique_ptr<Canvas> pageSurface(std::string_view id) override;
     std::string toDataUrl() override;
 
     void save() override;

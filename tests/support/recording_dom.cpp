@@ -7,6 +7,7 @@ namespace zl::test {
 
 RecordingDom::RecordingDom() {
     // The page's own elements, as its entry document holds them.
+    elements["body"] = Element{"body"};
     for (const char* id : {"splash", "game", "toasts", "ui"}) elements[id] = Element{"div"};
     elements["hud"] = Element{"div"};
     for (const char* id : {"hud-pause", "hud-lap", "hud-track", "hud-pos", "hud-time", "hud-coins", "hud-count",

@@ -25,7 +25,8 @@ public:
         std::string parent{};
     };
 
-    // The page's fixed layers and HUD elements exist from the start.
+    // The page's fixed layers and HUD elements exist from the start, and "body" stands for the
+    // page's body.
     RecordingDom();
 
     std::map<std::string, Element, std::less<>> elements;
@@ -55,6 +56,7 @@ public:
     bool exists(std::string_view id) override { return find(id) != nullptr; }
     void mount(std::string_view id, const ui::Node& tree) override;
     void append(std::string_view id, const ui::Node& tree) override;
+    void appendToBody(const ui::Node& tree) override { append("body", tree); }
     void clear(std::string_view id) override;
     void remove(std::string_view id) override;
     void setHidden(std::string_view id, bool hidden) override;
