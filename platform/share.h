@@ -12,6 +12,7 @@ struct ShareData {
     std::string title;
     std::string text;
     std::string url;
+    bool operator==(const ShareData&) const = default;
 };
 
 enum class ShareOutcome { shared, cancelled, failed };

@@ -18,6 +18,8 @@
 #include "web/clock.h"
 #include "web/dom.h"
 #include "web/input.h"
+#include "web/local_time.h"
+#include "web/outside.h"
 #include "web/store.h"
 #include "web/text.h"
 
@@ -33,6 +35,11 @@ struct App {
     zl::WebClock clock;
     zl::WebWindow window;
     zl::WebStore store;
+    // The seasonal layer's ports, for the layer to take when it starts.
+    zl::WebLocalTime localTime;
+    zl::WebClipboard clipboard;
+    zl::WebShare share;
+    zl::WebOpener opener;
     std::minstd_rand generator{static_cast<unsigned>(clock.nowMs())};
     std::function<double()> random = [this] { return std::uniform_real_distribution<double>(0, 1)(generator); };
     zl::AudioEngine engine{zl::AudioEnv{[] { return zl::WebAudioOut::open(); },
