@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/canvas_paths.h"
+
 namespace zl {
 
 namespace {
@@ -15,16 +17,6 @@ constexpr double pi = std::numbers::pi;
 
 // Thin motifs stay visible when they are drawn small.
 void lineWidth(Canvas& c, double width) { c.setLineWidth(std::max(1.0, width)); }
-
-void circle(Canvas& c, double x, double y, double r) {
-    c.beginPath();
-    c.arc(x, y, r, 0, 2 * pi);
-}
-
-void ellipse(Canvas& c, double x, double y, double rx, double ry, double rotation = 0) {
-    c.beginPath();
-    c.ellipse(x, y, rx, ry, rotation, 0, 2 * pi);
-}
 
 void segment(Canvas& c, double x0, double y0, double x1, double y1) {
     c.moveTo(x0, y0);

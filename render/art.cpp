@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "platform/canvas_paths.h"
 #include "race/catalogue.h"
 #include "render/colour.h"
 
@@ -46,16 +47,6 @@ Image surfaceAt(Canvas& factory, int w, int h, double ox, double oy) {
     Image image = makeSurface(factory, w, h);
     image->translate(ox, oy);
     return image;
-}
-
-void circle(Canvas& c, double x, double y, double r) {
-    c.beginPath();
-    c.arc(x, y, r, 0, 2 * pi);
-}
-
-void ellipse(Canvas& c, double x, double y, double rx, double ry, double rotation = 0) {
-    c.beginPath();
-    c.ellipse(x, y, rx, ry, rotation, 0, 2 * pi);
 }
 
 void polygon(Canvas& c, std::initializer_list<Point> points) {
