@@ -9,16 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "meta/catalogue.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 
 namespace zl {
-
-struct LookSlot {
-    std::string id;
-    std::string name;
-    std::string one;
-};
 
 // An equipped look as the apply hook sees it: its id and its palette's colours.
 struct LookItem {

@@ -2,7 +2,8 @@
 #include "race/catalogue.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "platform/calendar.h"
 
 namespace zl {
 
@@ -77,20 +78,8 @@ TrackDef dailyTrackDef(std::string_view dayKey) {
 }
 
 std::string utcDayKey(double msSinceEpoch) {
-    // Civil date from days since 1970-01-01 (proleptic Gregorian), independent of the local zone.
-    long long days = static_cast<long long>(std::floor(msSinceEpoch / 86400000.0));
-    days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const long long doe = days - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const long long day = doy - (153 * mp + 2) / 5 + 1;
-    const long long month = mp < 10 ? mp + 3 : mp - 9;
-    const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", year, month, day);
-    return text;
+    // Whole UTC days since the epoch, whatever the local zone.
+    return formatDayKey(civilFromDays(static_cast<long long>(std::floor(msSinceEpoch / 86400000.0))));
 }
 
 std::string ordinal(long long n) {

@@ -1,0 +1,112 @@
+// MetaStore: the seasonal layer's persisted record for one game (gems, owned looks, what is put
+// on, the effect choice, the daily gift, per-season points and claims, and the bookkeeping of the
+// synchronisation), stored as JSON under "quolma.qm.<game>", and the operations that pay out,
+// sell, put on, add points and hand out the daily gift. Every change is written at once.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "meta/catalogue.h"
+#include "platform/store.h"
+
+namespace zl {
+
+inline constexpr std::string_view metaKeyPrefix = "quolma.qm.";
+std::string metaKey(std::string_view game);  // "quolma.qm.zephlark"
+
+// Progress of one occurrence of a season (its key: "winter-2026").
+struct SeasonRecord {
+    int pts = 0;            // season points earned
+    std::vector<int> free;  // tier indexes 0..9 whose free reward was claimed, in claiming order
+    std::vector<int> prem;  // the same for premium rewards
+    nlohmann::ordered_json extra = nlohmann::ordered_json::object();  // stored members we do not know
+    bool operator==(const SeasonRecord&) const = default;
+};
+
+struct DailyGiftRecord {
+    std::string last;  // local day key of the last claimed gift; empty: never
+    int step = 0;      // 0..6: the next gift in dailyGifts
+    int total = 0;     // gifts ever claimed
+    nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+    bool operator==(const DailyGiftRecord&) const = default;
+};
+
+// Members are written in declaration order; unknown stored members follow them, in stored order.
+struct MetaRecord {
+    int v = 1;
+    int gems = 0;                                             // the balance as shown
+    std::vector<std::string> inv;                             // owned item ids, in the order gained
+    std::map<std::string, std::string, std::less<>> eq;       // slot id -> item put on; "fx" -> an effect
+    std::string fx = "auto";                                  // "auto", "off" or an effect item's id
+    DailyGiftRecord daily;
+    std::map<std::string, SeasonRecord, std::less<>> seasons; // season key -> progress
+    int pend = 0;         // gems gained minus spent here since the last synchronisation; may be negative
+    bool synced = false;  // a synchronisation succeeded for the current player key
+    int seq = 0;          // sequence number of the last successful synchronisation
+    nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+    bool operator==(const MetaRecord&) const = default;
+};
+
+// The stored form. Reading merges over the defaults and never fails: a record of another version,
+// or text that is not a JSON object, gives the defaults; a known member of the wrong type takes
+// its default (details in store.cpp); unknown members are kept and written back.
+nlohmann::ordered_json metaToJson(const MetaRecord& record);
+MetaRecord metaFromJson(const nlohmann::ordered_json& stored);
+MetaRecord parseMeta(std::string_view text);
+nlohmann::ordered_json seasonsToJson(const std::map<std::string, SeasonRecord, std::less<>>& seasons);
+SeasonRecord seasonFromJson(const nlohmann::ordered_json& stored);      // lenient, as in a stored record
+DailyGiftRecord dailyFromJson(const nlohmann::ordered_json& stored);    // likewise
+
+// The record of a season key, created empty when missing (creating does not save).
+SeasonRecord& seasonRecord(MetaRecord& record, std::string_view key);
+
+// A reward of the track that may be claimed now.
+struct Claimable {
+    int index = 0;  // tier 0..9
+    bool premium = false;
+    bool operator==(const Claimable&) const = default;
+};
+
+class MetaStore {
+public:
+    using CoinHandler = std::function<void(int coins)>;
+
+    // Loads the record at once. addCoins takes coin rewards into the game's own save data (may be
+    // empty: then coin rewards pay nothing); lookup answers from the layer's current catalogue.
+    MetaStore(Store& store, std::string_view game, CoinHandler addCoins, CatalogueLookup lookup);
+
+    MetaRecord& record() { return record_; }
+    const MetaRecord& record() const { return record_; }
+
+    MetaRecord load();  // the stored record, or the defaults on any problem
+    void save();        // writes the whole record; a failed write is dropped
+
+    // Owned: listed in inv, or an item without a gem price (owned by every player).
+    bool owns(std::string_view id) const;
+    void give(const Reward& reward);
+    bool spend(int gems);  // false, and nothing changes, when the balance is short
+    void equip(std::string_view slot, std::optional<std::string_view> id);  // none: take it off
+    SeasonRecord& season(std::string_view key);
+    int addPoints(std::string_view key, double points);  // rounded, never negative; the new total
+    std::vector<Claimable> claimable(std::string_view key, const std::vector<RewardTier>& track);
+    std::optional<Reward> claim(std::string_view key, const std::vector<RewardTier>& track, int index, bool premium);
+    // today: the local day key of the layer's clock (dayKey). The gift is ready once per local day.
+    bool dailyReady(std::string_view today) const;
+    std::optional<Reward> claimDaily(std::string_view today);
+
+private:
+    Store& store_;
+    std::string key_;
+    CoinHandler addCoins_;
+    CatalogueLookup lookup_;
+    MetaRecord record_;
+};
+
+}  // namespace zl

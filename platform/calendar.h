@@ -1,0 +1,28 @@
+// Calendar arithmetic on dates of the proleptic Gregorian calendar, with no time zone in it:
+// days since 1970-01-01, and date keys (YYYY-MM-DD). The race's UTC day keys and the seasonal
+// layer's local day keys both count days here; which instant belongs to which date is the
+// caller's business (UTC for the race, the local-time port for the seasons).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zl {
+
+struct CivilDate {
+    int year = 1970;
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
+    bool operator==(const CivilDate&) const = default;
+};
+
+long long daysFromCivil(const CivilDate& date);  // 1970-01-01 is day 0
+CivilDate civilFromDays(long long days);
+
+// YYYY-MM-DD, month and day zero-padded.
+std::string formatDayKey(const CivilDate& date);
+// A date key of exactly that shape naming a real date (2027-02-29 is not one); none otherwise.
+std::optional<CivilDate> readDayKey(std::string_view key);
+
+}  // namespace zl
