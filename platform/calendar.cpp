@@ -35,22 +35,4 @@ std::string formatDayKey(const CivilDate& date) {
     return text;
 }
 
-std::optional<CivilDate> readDayKey(std::string_view key) {
-    if (key.size() != 10 || key[4] != '-' || key[7] != '-') return std::nullopt;
-    int parts[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8};
-    const int lengths[3] = {4, 2, 2};
-    for (int p = 0; p < 3; ++p)
-        for (int i = 0; i < lengths[p]; ++i) {
-            char c = key[static_cast<std::size_t>(starts[p] + i)];
-            if (c < '0' || c > '9') return std::nullopt;
-            parts[p] = parts[p] * 10 + (c - '0');
-        }
-    CivilDate date{parts[0], parts[1], parts[2]};
-    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return std::nullopt;
-    // A day past the month's end would roll over into the next month: not a real date.
-    if (civilFromDays(daysFromCivil(date)) != date) return std::nullopt;
-    return date;
-}
-
 }  // namespace zl

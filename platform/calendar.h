@@ -4,9 +4,7 @@
 // caller's business (UTC for the race, the local-time port for the seasons).
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace zl {
 
@@ -22,7 +20,5 @@ CivilDate civilFromDays(long long days);
 
 // YYYY-MM-DD, month and day zero-padded.
 std::string formatDayKey(const CivilDate& date);
-// A date key of exactly that shape naming a real date (2027-02-29 is not one); none otherwise.
-std::optional<CivilDate> readDayKey(std::string_view key);
 
 }  // namespace zl

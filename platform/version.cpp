@@ -1,19 +1,19 @@
 #include "platform/version.h"
 
+#include <algorithm>
+
 namespace zl {
 
 namespace {
 
-// The value of one part: decimal digits only ("10", "007"); anything else ("rc1", "", "-1")
-// counts as 0. Read as a double so that a long run of digits cannot wrap around.
-double partValue(std::string_view part) {
-    if (part.empty()) return 0;
-    double value = 0;
-    for (char c : part) {
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+// The digits of one part without leading zeros: decimal digits only ("10", "007"); anything else
+// ("rc1", "", "-1") counts as 0, the empty text. Compared as digit texts, so that no run of digits
+// is too long to compare exactly.
+std::string_view partDigits(std::string_view part) {
+    for (char c : part)
+        if (c < '0' || c > '9') return {};
+    part.remove_prefix(std::min(part.size(), part.find_first_not_of('0')));
+    return part;
 }
 
 // The n-th dot-separated part of text (0-based); empty when there are fewer parts.
@@ -30,8 +30,9 @@ std::string_view nthPart(std::string_view text, int n) {
 
 bool newerVersion(std::string_view a, std::string_view b) {
     for (int i = 0; i < 3; ++i) {
-        const double pa = partValue(nthPart(a, i));
-        const double pb = partValue(nthPart(b, i));
+        const std::string_view pa = partDigits(nthPart(a, i));
+        const std::string_view pb = partDigits(nthPart(b, i));
+        if (pa.size() != pb.size()) return pa.size() > pb.size();
         if (pa != pb) return pa > pb;
     }
     return false;

@@ -297,7 +297,8 @@ TEST(SeasonsDocument, MembersOfOtherTypesReadAsMissing) {
     EXPECT_EQ(file->seasons[0].palette.deep, "");
     EXPECT_FALSE(seasonWindow(file->seasons[0], "2027-01-10"));
     EXPECT_EQ(file->seasons[6].dates, (std::vector<DateWindow>{{"2027-02-08", "2027-03-08"}}));
-    EXPECT_EQ(currentSeasonOn(*file, "2027-01-10")->id, "newyear");
+    EXPECT_FALSE(currentSeasonOn(*file, "2027-01-10"));  // winter has no kind and no window now
+    EXPECT_EQ(currentSeasonOn(*file, "2027-03-08")->id, "ramadan");
 }
 
 json documentUpdated(const char* updated) {

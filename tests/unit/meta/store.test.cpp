@@ -1,0 +1,252 @@
+// MetaStore: loading over the defaults (other versions, bad text, members of the wrong type,
+// unknown members), ownership through the current catalogue, paying out, spending, points,
+// the reward track's claims and the daily gift.
+#include "meta/store.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/system_local_time.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/scoped_tz.h"
+
+namespace zl {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const std::vector<LookSlot> gameSlots{{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}};
+const std::string storageKey = "quolma.qm.zephlark";
+
+struct Fixture {
+    test::MemoryStore storage;
+    Catalogue catalogue = buildCatalogue(gameSlots, builtInSeasons().seasons);
+    int coins = 0;
+
+    MetaStore make(std::optional<std::string> stored = std::nullopt) {
+        if (stored) storage.items[storageKey] = *stored;
+        return MetaStore(storage, "zephlark", [this](int n) { coins += n; },
+                         [this](std::string_view id) { return findItem(catalogue, id); });
+    }
+    json written() { return json::parse(storage.items.at(storageKey)); }
+};
+
+TEST(MetaStoreLoad, NothingStoredGivesTheDefaults) {
+    Fixture f;
+    MetaStore store = f.make();
+    EXPECT_EQ(store.record(), MetaRecord{});
+    EXPECT_EQ(store.record().fx, "auto");
+    EXPECT_FALSE(store.owns("winter-ship"));
+    EXPECT_TRUE(store.dailyReady("2026-12-16"));
+    EXPECT_EQ(f.storage.writes, 0);
+}
+
+TEST(MetaStoreLoad, StoredRecordsOverTheDefaults) {
+    struct Case {
+        const char* what;
+        const char* stored;
+        MetaRecord expected;
+    };
+    MetaRecord partial;
+    partial.gems = 120;
+    partial.daily.step = 3;
+    MetaRecord full;
+    full.gems = 40;
+    full.inv = {"winter-ship", "aurora-sky"};
+    full.eq = {{"ship", "winter-ship"}, {"fx", "fx-winter"}};
+    full.fx = "off";
+    full.daily = {"2026-12-15", 2, 9, json::object()};
+    full.seasons["winter-2026"] = {55, {0, 1}, {1}, json::object()};
+    full.pend = -20;
+    full.synced = true;
+    full.seq = 4;
+    const Case cases[] = {
+        {"a partial record", R"({"v":1,"gems":120,"daily":{"step":3}})", partial},
+        {"a full record", R"({"v":1,"gems":40,"inv":["winter-ship","aurora-sky"],"eq":{"ship":"winter-ship","fx":"fx-winter"},
+           "fx":"off","daily":{"last":"2026-12-15","step":2,"total":9},
+           "seasons":{"winter-2026":{"pts":55,"free":[0,1],"prem":[1]}},"pend":-20,"synced":true,"seq":4})",
+         full},
+        {"version 2", R"({"v":2,"gems":120})", {}},
+        {"no version", R"({"gems":120})", {}},
+        {"version as a text", R"({"v":"1","gems":120})", {}},
+        {"null", "null", {}},
+        {"a list", "[1]", {}},
+        {"bad JSON", R"({"v":1,"gems":)", {}},
+        {"empty text", "", {}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        EXPECT_EQ(f.make(c.stored).record(), c.expected) << c.what;
+    }
+    Fixture unreadable;
+    unreadable.storage.failReads = true;
+    EXPECT_EQ(unreadable.make(R"({"v":1,"gems":120})").record(), MetaRecord{});
+}
+
+TEST(MetaStoreLoad, MembersOfTheWrongTypeTakeTheirDefaultsAlone) {
+    // Each case spoils one member of an otherwise good record: that member alone falls back.
+    const char* good = R"({"v":1,"gems":40,"inv":["winter-ship"],"eq":{"ship":"winter-ship"},"fx":"off",
+        "daily":{"last":"2026-12-15","step":2,"total":9},"seasons":{"winter-2026":{"pts":55,"free":[0],"prem":[1]}},
+        "pend":-20,"synced":true,"seq":4})";
+    const MetaRecord base = parseMeta(good);
+    struct Case {
+        const char* member;
+        json value;
+        std::function<void(MetaRecord&)> expect;  // turns base into the expected record
+    };
+    const Case cases[] = {
+        {"gems", "40", [](MetaRecord& r) { r.gems = 0; }},
+        {"gems", 12.5, [](MetaRecord& r) { r.gems = 0; }},
+        {"gems", -5, [](MetaRecord& r) { r.gems = 0; }},
+        {"gems", 1e12, [](MetaRecord& r) { r.gems = 0; }},
+        {"inv", {{"winter-ship", true}}, [](MetaRecord& r) { r.inv.clear(); }},
+        {"inv", json::array({"winter-ship", 3, nullptr, "winter-ship", "fx-winter"}),
+         [](MetaRecord& r) { r.inv = {"winter-ship", "fx-winter"}; }},
+        {"eq", "winter-ship", [](MetaRecord& r) { r.eq.clear(); }},
+        {"eq", {{"ship", 3}, {"sky", "winter-sky"}}, [](MetaRecord& r) { r.eq = {{"sky", "winter-sky"}}; }},
+        {"fx", false, [](MetaRecord& r) { r.fx = "auto"; }},
+        {"daily", "yesterday", [](MetaRecord& r) { r.daily = {}; }},
+        {"daily", {{"last", 20261215}, {"step", 9}, {"total", -1}}, [](MetaRecord& r) { r.daily = {"", 2, 0, json::object()}; }},
+        {"daily", {{"step", -1}}, [](MetaRecord& r) { r.daily = {"", 6, 0, json::object()}; }},
+        {"seasons", 7, [](MetaRecord& r) { r.seasons.clear(); }},
+        {"seasons", json::array({1}), [](MetaRecord& r) { r.seasons.clear(); }},
+        {"seasons", {{"winter-2026", 5}, {"autumn-2026", {{"pts", 3}}}},
+         [](MetaRecord& r) { r.seasons = {{"autumn-2026", SeasonRecord{3, {}, {}, json::object()}}}; }},
+        {"seasons", {{"winter-2026", {{"pts", "55"}, {"free", json::array({"0", 1, 1, 10, -1, 2.5})}, {"prem", 1}}}},
+         [](MetaRecord& r) { r.seasons = {{"winter-2026", SeasonRecord{0, {1}, {}, json::object()}}}; }},
+        {"pend", "5", [](MetaRecord& r) { r.pend = 0; }},
+        {"synced", 1, [](MetaRecord& r) { r.synced = false; }},
+        {"seq", -3, [](MetaRecord& r) { r.seq = 0; }},
+    };
+    for (const Case& c : cases) {
+        json stored = json::parse(good);
+        stored[c.member] = c.value;
+        MetaRecord expected = base;
+        c.expect(expected);
+        EXPECT_EQ(parseMeta(stored.dump()), expected) << c.member << " = " << c.value.dump();
+    }
+}
+
+TEST(MetaStoreLoad, UnknownMembersAreWrittenBack) {
+    Fixture f;
+    MetaStore store = f.make(R"({"v":1,"gems":5,"badge":"gold","daily":{"step":1,"streak":4},
+        "seasons":{"winter-2026":{"pts":3,"bonus":[1]}},"future":{"a":1}})");
+    store.give(Reward::ofGems(10));
+    EXPECT_EQ(f.written(), json::parse(R"({"v":1,"gems":15,"inv":[],"eq":{},"fx":"auto",
+        "daily":{"last":"","step":1,"total":0,"streak":4},"seasons":{"winter-2026":{"pts":3,"free":[],"prem":[],"bonus":[1]}},
+        "pend":10,"synced":false,"seq":0,"badge":"gold","future":{"a":1}})"));
+    EXPECT_EQ(f.make(f.storage.items[storageKey]).record(), store.record());
+}
+
+TEST(MetaStore, OwnershipAnswersFromTheCurrentCatalogue) {
+    Fixture f;
+    MetaStore store = f.make(R"({"v":1,"inv":["aurora-ship"]})");
+    EXPECT_TRUE(store.owns("aurora-ship"));
+    EXPECT_TRUE(store.owns("winter-ship-deluxe"));  // no price: everyone's
+    EXPECT_TRUE(store.owns("supporter-sky"));
+    EXPECT_TRUE(store.owns("fx-winter-gold"));
+    EXPECT_FALSE(store.owns("winter-ship"));
+    EXPECT_FALSE(store.owns("carnival-ship-deluxe"));
+    // The layer swaps in a catalogue built from a newer document: the store sees it at once.
+    SeasonDef carnival = builtInSeasons().seasons[0];
+    carnival.id = "carnival";
+    f.catalogue = buildCatalogue(gameSlots, {carnival});
+    EXPECT_TRUE(store.owns("carnival-ship-deluxe"));
+    EXPECT_FALSE(store.owns("winter-ship-deluxe"));
+}
+
+TEST(MetaStore, GiveAndSpend) {
+    Fixture f;
+    MetaStore store = f.make(R"({"v":1,"gems":300,"pend":0})");
+    EXPECT_FALSE(store.spend(301));
+    EXPECT_EQ(f.storage.writes, 0);
+    EXPECT_TRUE(store.spend(300));
+    EXPECT_EQ(store.record().gems, 0);
+    EXPECT_EQ(store.record().pend, -300);
+    EXPECT_EQ(f.written()["gems"], 0);
+
+    store.give(Reward::ofGems(25));
+    EXPECT_EQ(store.record().gems, 25);
+    EXPECT_EQ(store.record().pend, -275);
+    store.give(Reward::ofCoins(200));
+    EXPECT_EQ(f.coins, 200);
+    EXPECT_EQ(store.record().gems, 25);
+    store.give(Reward::ofItem("winter-ship"));
+    store.give(Reward::ofItem("winter-ship"));
+    EXPECT_EQ(store.record().inv, std::vector<std::string>{"winter-ship"});
+    const int writes = f.storage.writes;
+    store.give(Reward::ofItem("winter-ship-deluxe"));  // owned by everyone: not listed, still saved
+    EXPECT_EQ(store.record().inv, std::vector<std::string>{"winter-ship"});
+    EXPECT_EQ(f.storage.writes, writes + 1);
+
+    // A refused write keeps the record in memory; the next good one stores everything.
+    f.storage.failWrites = true;
+    store.give(Reward::ofGems(5));
+    EXPECT_EQ(store.record().gems, 30);
+    EXPECT_EQ(f.written()["gems"], 25);
+    f.storage.failWrites = false;
+    store.equip("ship", "winter-ship");
+    EXPECT_EQ(f.written()["gems"], 30);
+    EXPECT_EQ(f.written()["eq"], json::parse(R"({"ship":"winter-ship"})"));
+    store.equip("ship", std::nullopt);
+    EXPECT_EQ(f.written()["eq"], json::object());
+}
+
+TEST(MetaStore, PointsClaimsAndTheTrack) {
+    Fixture f;
+    MetaStore store = f.make();
+    CurrentSeason season = *currentSeasonOn(builtInSeasons(), "2026-12-16");
+    const auto track = buildRewardTrack(season, gameSlots, "coins");
+
+    EXPECT_EQ(store.addPoints(season.key, 2.5), 3);
+    const int writes = f.storage.writes;
+    EXPECT_EQ(store.addPoints(season.key, -4), 3);
+    EXPECT_EQ(f.storage.writes, writes + 1);
+    EXPECT_EQ(store.addPoints(season.key, 27), 30);
+
+    EXPECT_EQ(store.claimable(season.key, track), (std::vector<Claimable>{{0, false}, {1, false}, {1, true}}));
+    EXPECT_FALSE(store.claim(season.key, track, 2, false));  // 45 points needed
+    EXPECT_FALSE(store.claim(season.key, track, 0, true));   // no premium reward there
+    EXPECT_FALSE(store.claim(season.key, track, 10, false));
+    EXPECT_EQ(store.claim(season.key, track, 1, true), Reward::ofItem("winter-ship-deluxe"));
+    EXPECT_FALSE(store.claim(season.key, track, 1, true));
+    EXPECT_EQ(store.claim(season.key, track, 1, false), Reward::ofCoins(200));
+    EXPECT_EQ(f.coins, 200);
+    EXPECT_EQ(store.claim(season.key, track, 0, false), Reward::ofGems(20));
+    EXPECT_EQ(store.record().gems, 20);
+    EXPECT_TRUE(store.claimable(season.key, track).empty());
+    EXPECT_EQ(f.written()["seasons"]["winter-2026"], json::parse(R"({"pts":30,"free":[1,0],"prem":[1]})"));
+}
+
+TEST(MetaStore, DailyGiftsCycleThroughTheWeek) {
+    Fixture f;
+    MetaStore store = f.make();
+    std::vector<int> gifts;
+    std::string day = "2026-12-16";
+    for (int i = 0; i < 8; ++i, day = addDays(day, 1)) {
+        auto gift = store.claimDaily(day);
+        ASSERT_TRUE(gift);
+        gifts.push_back(gift->amount);
+        EXPECT_FALSE(store.claimDaily(day));
+    }
+    EXPECT_EQ(gifts, (std::vector<int>{10, 15, 20, 25, 30, 40, 60, 10}));
+    EXPECT_EQ(store.record().gems, 210);
+    EXPECT_EQ(store.record().daily.total, 8);
+    EXPECT_EQ(store.record().daily.step, 1);
+    EXPECT_EQ(f.written()["daily"]["last"], "2026-12-23");
+}
+
+TEST(MetaStore, TheGiftIsReadyAgainAtLocalMidnight) {
+    SystemLocalTime time;
+    for (const char* zone : {"Europe/Berlin", "America/Santiago"}) {
+        test::ScopedTz tz(zone);
+        Fixture f;
+        MetaStore store = f.make();
+        const double midnight = *parseDayKey(time, "2027-03-28");  // Berlin's clocks go forward that night
+        ASSERT_TRUE(store.claimDaily(dayKey(time, midnight - 60'000)));  // 23:59 the evening before
+        EXPECT_FALSE(store.dailyReady(dayKey(time, midnight - 1)));
+        EXPECT_TRUE(store.dailyReady(dayKey(time, midnight)));
+    }
+}
+
+}  // namespace
+}  // namespace zl
