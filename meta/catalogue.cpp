@@ -14,6 +14,16 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
+// The parts joined, in one allocation.
+std::string concat(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (std::string_view part : parts) size += part.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view part : parts) out += part;
+    return out;
+}
+
 // Half-way values go up: 2.5 gives 3.
 int roundHalfUp(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
@@ -24,39 +34,62 @@ Palette nightPalette(const Palette& p) { return {p.deep, "#05060c", p.base, p.ac
 Catalogue buildCatalogue(const std::vector<LookSlot>& slots, const std::vector<SeasonDef>& seasons) {
     Catalogue items;
     items.reserve(seasons.size() * (3 * slots.size() + 2) + shopSets.size() * slots.size() + slots.size() + 1);
+    // Built in place, every text in one allocation at most: the catalogue is rebuilt with every
+    // refresh of the season.
+    const auto add = [&items](std::string id, std::string_view slot, std::string name, const Palette& palette,
+                              std::string_view motif, std::string_view style) -> CatalogueItem& {
+        CatalogueItem& item = items.emplace_back();
+        item.id = std::move(id);
+        item.slot = slot;
+        item.name = std::move(name);
+        item.palette = palette;
+        item.motif = motif;
+        item.style = style;
+        return item;
+    };
     for (const SeasonDef& s : seasons) {
-        const std::string note = s.name + " reward";
+        const std::string note = concat({s.name, " reward"});
+        Palette night = nightPalette(s.palette);
+        Palette deluxe = s.palette;
+        deluxe.accent = "#ffe48a";
         for (const LookSlot& slot : slots) {
-            const std::string id = s.id + '-' + slot.id;
-            items.push_back({id, slot.id, s.name + ' ' + slot.one, s.palette, s.motif, "season", s.id, gemsLeftover,
-                             note});
-            items.push_back({id + "-night", slot.id, s.name + " night " + slot.one, nightPalette(s.palette), s.motif,
-                             "night", s.id, gemsLeftover, note});
-            Palette deluxe = s.palette;
-            deluxe.accent = "#ffe48a";
-            items.push_back({id + "-deluxe", slot.id, s.name + " deluxe " + slot.one, std::move(deluxe), s.motif,
-                             "deluxe", s.id, std::nullopt, std::nullopt});
+            CatalogueItem& reward = add(concat({s.id, "-", slot.id}), slot.id, concat({s.name, " ", slot.one}),
+                                        s.palette, s.motif, "season");
+            reward.season = s.id;
+            reward.gems = gemsLeftover;
+            reward.note = note;
+            CatalogueItem& dark = add(concat({s.id, "-", slot.id, "-night"}), slot.id,
+                                      concat({s.name, " night ", slot.one}), night, s.motif, "night");
+            dark.season = s.id;
+            dark.gems = gemsLeftover;
+            dark.note = note;
+            add(concat({s.id, "-", slot.id, "-deluxe"}), slot.id, concat({s.name, " deluxe ", slot.one}), deluxe,
+                s.motif, "deluxe")
+                .season = s.id;
         }
-        items.push_back({"fx-" + s.id, std::string(fxSlot), s.name + " effect", s.palette, s.motif, "season", s.id,
-                         gemsEffect, "Keep this season's effect all year"});
+        CatalogueItem& effect = add(concat({"fx-", s.id}), fxSlot, concat({s.name, " effect"}), s.palette, s.motif,
+                                    "season");
+        effect.season = s.id;
+        effect.gems = gemsEffect;
+        effect.note = "Keep this season's effect all year";
         Palette golden = s.palette;
         golden.base = "#e0a225";
         golden.accent = "#ffe48a";
-        items.push_back({"fx-" + s.id + "-gold", std::string(fxSlot), "Golden " + lowerCase(s.name) + " effect",
-                         std::move(golden), s.motif, "deluxe", s.id, std::nullopt, std::nullopt});
+        add(concat({"fx-", s.id, "-gold"}), fxSlot, concat({"Golden ", lowerCase(s.name), " effect"}), golden,
+            s.motif, "deluxe")
+            .season = s.id;
     }
     for (const ShopSet& set : shopSets) {
         const Palette palette{std::string(set.base), std::string(set.deep), std::string(set.light),
                               std::string(set.accent), std::string(set.glow)};
         for (const LookSlot& slot : slots)
-            items.push_back({std::string(set.id) + '-' + slot.id, slot.id, std::string(set.name) + ' ' + slot.one,
-                             palette, std::string(set.motif), "shop", std::nullopt, set.gems, std::nullopt});
+            add(concat({set.id, "-", slot.id}), slot.id, concat({set.name, " ", slot.one}), palette, set.motif, "shop")
+                .gems = set.gems;
     }
     for (const LookSlot& slot : slots)
-        items.push_back({"supporter-" + slot.id, slot.id, "Supporter " + slot.one, goldPalette, "star", "supporter",
-                         std::nullopt, std::nullopt, std::nullopt});
-    items.push_back({"fx-supporter", std::string(fxSlot), "Supporter sparkle", goldPalette, "star", "supporter",
-                     std::nullopt, std::nullopt, std::nullopt});
+        add(concat({"supporter-", slot.id}), slot.id, concat({"Supporter ", slot.one}), goldPalette, "star",
+            "supporter");
+    add("fx-supporter", fxSlot, "Supporter sparkle", goldPalette, "star", "supporter");
     return items;
 }
 

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
+#include <cstdint>
+#include <functional>
 
 #include "platform/json_numbers.h"
 
@@ -22,9 +25,9 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// Members of a stored object that are not in known, in their stored order.
+// Members of a stored object that are not in known, in their stored order; null when there are none.
 json unknownMembers(const json& object, std::initializer_list<std::string_view> known) {
-    json extra = json::object();
+    json extra;
     for (auto& [name, value] : object.items())
         if (std::find(known.begin(), known.end(), name) == known.end()) extra[name] = value;
     return extra;
@@ -40,19 +43,29 @@ std::optional<int> wholeMember(const json& object, const char* name) {
     return it == object.end() ? std::nullopt : jsonWhole(*it);
 }
 
+// A count (gems, points, totals): a whole number of 0 or more, else 0.
+int countOf(const json& value) { return std::max(0, jsonWhole(value).value_or(0)); }
 int countMember(const json& object, const char* name) { return std::max(0, wholeMember(object, name).value_or(0)); }
 
-// Tier indexes of a stored list: whole numbers 0..9, each once, in stored order.
+// One entry of a stored tier list joins the list when it is a whole number 0..9 not yet in it.
+void addTier(std::vector<int>& list, const json& entry) {
+    auto index = jsonWhole(entry);
+    if (index && *index >= 0 && *index <= 9 && std::find(list.begin(), list.end(), *index) == list.end())
+        list.push_back(*index);
+}
+
 std::vector<int> tierList(const json& object, const char* name) {
     std::vector<int> out;
     auto it = object.find(name);
     if (it == object.end() || !it->is_array()) return out;
-    for (const json& entry : *it) {
-        auto index = jsonWhole(entry);
-        if (index && *index >= 0 && *index <= 9 && std::find(out.begin(), out.end(), *index) == out.end())
-            out.push_back(*index);
-    }
+    for (const json& entry : *it) addTier(out, entry);
     return out;
+}
+
+// A season record's member other than its tier lists: pts, or one we do not know.
+void setSeasonMember(SeasonRecord& s, const std::string& name, json value) {
+    if (name == "pts") s.pts = countOf(value);
+    else s.extra[name] = std::move(value);
 }
 
 // A sum kept inside int: gems and points never wrap around.
@@ -61,6 +74,233 @@ int addClamped(int a, long long b) {
 }
 
 bool contains(const std::vector<int>& list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
+
+bool isCurrentVersion(const json& stored) {
+    if (!stored.is_object()) return false;
+    auto v = stored.find("v");
+    return v != stored.end() && jsonReal(*v) == 1.0;
+}
+
+// Each text once, at its first place. Records hold hundreds of items: a small open-addressing
+// table of indexes finds repeats without a search per text or an allocation per entry.
+std::vector<std::string> uniqueTexts(std::vector<std::string> texts) {
+    std::size_t capacity = 16;
+    while (capacity < texts.size() * 2) capacity *= 2;
+    std::vector<std::size_t> table(capacity, SIZE_MAX);  // index into texts, or SIZE_MAX: free
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::size_t slot = std::hash<std::string_view>{}(texts[i]) & (capacity - 1);
+        bool repeat = false;
+        for (; table[slot] != SIZE_MAX; slot = (slot + 1) & (capacity - 1))
+            if (texts[table[slot]] == texts[i]) {
+                repeat = true;
+                break;
+            }
+        if (repeat) continue;
+        if (kept != i) texts[kept] = std::move(texts[i]);
+        table[slot] = kept++;
+    }
+    texts.resize(kept);
+    return texts;
+}
+
+// Reads stored text in one pass. The two members that make most of a well-used record, the list
+// of owned items and the seasons, go straight into their records; the rest becomes a small
+// document for the member-by-member merge (building everything as a document first would take
+// several times as long). The same rules apply either way: addTier, setSeasonMember.
+class RecordReader;
+bool forwardScalar(nlohmann::detail::json_sax_dom_parser<json>& dom, const json& value, json::string_t* text);
+
+class RecordReader {
+public:
+    using Dom = nlohmann::detail::json_sax_dom_parser<json>;
+    json root;                     // the record without inv and seasons
+    std::vector<std::string> inv;  // the texts of the inv list; anything else there is dropped
+    std::map<std::string, SeasonRecord, std::less<>> seasons;  // the entries that are maps
+
+    RecordReader() : dom_(root, false) {}
+
+    bool null() { return scalar(nullptr, nullptr); }
+    bool boolean(bool b) { return scalar(b, nullptr); }
+    bool number_integer(json::number_integer_t n) { return scalar(n, nullptr); }
+    bool number_unsigned(json::number_unsigned_t n) { return scalar(n, nullptr); }
+    bool number_float(json::number_float_t n, const json::string_t&) { return scalar(n, nullptr); }
+    bool string(json::string_t& text) { return scalar(nullptr, &text); }
+    bool binary(json::binary_t&) { return false; }  // JSON text has none
+    bool start_object(std::size_t n) { return open(false, n); }
+    bool start_array(std::size_t n) { return open(true, n); }
+    bool end_object() { return close(false); }
+    bool end_array() { return close(true); }
+    bool key(json::string_t& name);
+    template <typename Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+private:
+    enum class Mode {
+        document,     // building root (depth_ counts its open containers)
+        invValue,     // the next value is inv's
+        invList,      // inside inv's list
+        seasonsValue, // the next value is seasons'
+        seasonsMap,   // inside seasons: a key names a season
+        seasonValue,  // the next value is that season's record
+        seasonRecord, // inside a season's record: a key names a member
+        tiersValue,   // the next value is a tier list (tiers_)
+        tierList,     // inside it
+        memberValue,  // capturing a season member's value (member_) into captured_
+        skip,         // inside something dropped, until skipDepth_ closes; then back to resume_
+    };
+
+    // A scalar event: value holds it, or text does for a string.
+    bool scalar(json value, json::string_t* text);
+    bool open(bool array, std::size_t n);
+    bool close(bool array);
+    void skipThen(Mode resume) {
+        mode_ = Mode::skip;
+        skipDepth_ = 1;
+        resume_ = resume;
+    }
+    void endMember() {
+        setSeasonMember(*season_, member_, std::move(captured_));
+        captured_ = json();
+        capture_.reset();
+        mode_ = Mode::seasonRecord;
+    }
+
+    Dom dom_;
+    Mode mode_ = Mode::document;
+    Mode resume_ = Mode::document;
+    int depth_ = 0;
+    int skipDepth_ = 0;
+    std::string seasonKey_, member_;
+    SeasonRecord* season_ = nullptr;
+    std::vector<int>* tiers_ = nullptr;
+    json captured_;
+    std::optional<Dom> capture_;
+    int captureDepth_ = 0;
+};
+
+bool RecordReader::key(json::string_t& name) {
+    switch (mode_) {
+        case Mode::document:
+            if (depth_ == 1 && name == "inv") mode_ = Mode::invValue;
+            else if (depth_ == 1 && name == "seasons") mode_ = Mode::seasonsValue;
+            else return dom_.key(name);
+            return true;
+        case Mode::seasonsMap:
+            seasonKey_ = name;
+            mode_ = Mode::seasonValue;
+            return true;
+        case Mode::seasonRecord:
+            if (name == "free" || name == "prem") {
+                tiers_ = name == "free" ? &season_->free : &season_->prem;
+                tiers_->clear();
+                mode_ = Mode::tiersValue;
+            } else {
+                member_ = name;
+                captured_ = json();
+                capture_.emplace(captured_, false);
+                captureDepth_ = 0;
+                mode_ = Mode::memberValue;
+            }
+            return true;
+        case Mode::memberValue: return capture_->key(name);
+        default: return true;  // a key inside something dropped
+    }
+}
+
+// Hands a scalar event on to a document builder.
+bool forwardScalar(RecordReader::Dom& dom, const json& value, json::string_t* text) {
+    if (text) return dom.string(*text);
+    switch (value.type()) {
+        case json::value_t::boolean: return dom.boolean(value.get<bool>());
+        case json::value_t::number_integer: return dom.number_integer(value.get<json::number_integer_t>());
+        case json::value_t::number_unsigned: return dom.number_unsigned(value.get<json::number_unsigned_t>());
+        case json::value_t::number_float: return dom.number_float(value.get<json::number_float_t>(), {});
+        default: return dom.null();
+    }
+}
+
+bool RecordReader::scalar(json value, json::string_t* text) {
+    switch (mode_) {
+        case Mode::document: return forwardScalar(dom_, value, text);
+        case Mode::invList:
+            if (text) inv.push_back(std::move(*text));
+            return true;
+        case Mode::invValue: mode_ = Mode::document; return true;       // inv is no list
+        case Mode::seasonsValue: mode_ = Mode::document; return true;   // seasons is no map
+        case Mode::seasonValue: mode_ = Mode::seasonsMap; return true;  // an entry that is no map
+        case Mode::tiersValue: mode_ = Mode::seasonRecord; return true; // a tier list that is no list
+        case Mode::tierList: addTier(*tiers_, value); return true;
+        case Mode::memberValue:
+            forwardScalar(*capture_, value, text);
+            if (captureDepth_ == 0) endMember();
+            return true;
+        case Mode::seasonsMap:
+        case Mode::seasonRecord:
+        case Mode::skip: return true;
+    }
+    return true;
+}
+
+bool RecordReader::open(bool array, std::size_t n) {
+    switch (mode_) {
+        case Mode::document:
+            ++depth_;
+            return array ? dom_.start_array(n) : dom_.start_object(n);
+        case Mode::invValue:
+            if (array) mode_ = Mode::invList;
+            else skipThen(Mode::document);
+            return true;
+        case Mode::seasonsValue:
+            if (array) skipThen(Mode::document);
+            else mode_ = Mode::seasonsMap;
+            return true;
+        case Mode::seasonValue:
+            if (array) {
+                skipThen(Mode::seasonsMap);
+            } else {
+                season_ = &(seasons[seasonKey_] = SeasonRecord{});
+                mode_ = Mode::seasonRecord;
+            }
+            return true;
+        case Mode::tiersValue:
+            if (array) mode_ = Mode::tierList;
+            else skipThen(Mode::seasonRecord);
+            return true;
+        case Mode::memberValue:
+            ++captureDepth_;
+            return array ? capture_->start_array(n) : capture_->start_object(n);
+        case Mode::invList: skipThen(Mode::invList); return true;
+        case Mode::tierList: skipThen(Mode::tierList); return true;
+        case Mode::skip: ++skipDepth_; return true;
+        case Mode::seasonsMap:
+        case Mode::seasonRecord: return false;  // a value where a key belongs: not JSON
+    }
+    return true;
+}
+
+bool RecordReader::close(bool array) {
+    switch (mode_) {
+        case Mode::document:
+            --depth_;
+            return array ? dom_.end_array() : dom_.end_object();
+        case Mode::invList: mode_ = Mode::document; return true;
+        case Mode::seasonsMap: mode_ = Mode::document; return true;
+        case Mode::seasonRecord: mode_ = Mode::seasonsMap; return true;
+        case Mode::tierList: mode_ = Mode::seasonRecord; return true;
+        case Mode::memberValue:
+            if (array) capture_->end_array();
+            else capture_->end_object();
+            if (--captureDepth_ == 0) endMember();
+            return true;
+        case Mode::skip:
+            if (--skipDepth_ == 0) mode_ = resume_;
+            return true;
+        default: return false;  // a close where a value belongs: not JSON
+    }
+}
 
 }  // namespace
 
@@ -102,10 +342,12 @@ json metaToJson(const MetaRecord& r) {
 SeasonRecord seasonFromJson(const json& stored) {
     SeasonRecord s;
     if (!stored.is_object()) return s;
-    s.pts = countMember(stored, "pts");
+    for (auto& [name, value] : stored.items()) {
+        if (name == "free" || name == "prem") continue;
+        setSeasonMember(s, name, value);
+    }
     s.free = tierList(stored, "free");
     s.prem = tierList(stored, "prem");
-    s.extra = unknownMembers(stored, {"pts", "free", "prem"});
     return s;
 }
 
@@ -121,15 +363,15 @@ DailyGiftRecord dailyFromJson(const json& stored) {
 
 MetaRecord metaFromJson(const json& stored) {
     MetaRecord r;
-    if (!stored.is_object()) return r;
-    auto v = stored.find("v");
-    if (v == stored.end() || jsonReal(*v) != 1.0) return r;  // another version: start afresh
+    if (!isCurrentVersion(stored)) return r;  // another version: start afresh
 
     r.gems = countMember(stored, "gems");
-    if (auto it = stored.find("inv"); it != stored.end() && it->is_array())
+    if (auto it = stored.find("inv"); it != stored.end() && it->is_array()) {
+        std::vector<std::string> texts;
         for (const json& id : *it)
-            if (id.is_string() && std::find(r.inv.begin(), r.inv.end(), id.get_ref<const std::string&>()) == r.inv.end())
-                r.inv.push_back(id.get<std::string>());
+            if (id.is_string()) texts.push_back(id.get<std::string>());
+        r.inv = uniqueTexts(std::move(texts));
+    }
     if (auto it = stored.find("eq"); it != stored.end() && it->is_object())
         for (auto& [slot, id] : it->items())
             if (id.is_string()) r.eq[slot] = id.get<std::string>();
@@ -146,9 +388,13 @@ MetaRecord metaFromJson(const json& stored) {
 }
 
 MetaRecord parseMeta(std::string_view text) {
-    json stored = json::parse(text, nullptr, false);
-    if (stored.is_discarded()) return {};
-    return metaFromJson(stored);
+    RecordReader reader;
+    if (!json::sax_parse(text, &reader)) return {};
+    if (!isCurrentVersion(reader.root)) return {};
+    MetaRecord r = metaFromJson(reader.root);
+    r.inv = uniqueTexts(std::move(reader.inv));
+    r.seasons = std::move(reader.seasons);
+    return r;
 }
 
 SeasonRecord& seasonRecord(MetaRecord& record, std::string_view key) {

@@ -24,17 +24,17 @@ std::string metaKey(std::string_view game);  // "quolma.qm.zephlark"
 // Progress of one occurrence of a season (its key: "winter-2026").
 struct SeasonRecord {
     int pts = 0;            // season points earned
-    std::vector<int> free;  // tier indexes 0..9 whose free reward was claimed, in claiming order
-    std::vector<int> prem;  // the same for premium rewards
-    nlohmann::ordered_json extra = nlohmann::ordered_json::object();  // stored members we do not know
+    std::vector<int> free{};  // tier indexes 0..9 whose free reward was claimed, in claiming order
+    std::vector<int> prem{};  // the same for premium rewards
+    nlohmann::ordered_json extra{};  // stored members we do not know (null: none)
     bool operator==(const SeasonRecord&) const = default;
 };
 
 struct DailyGiftRecord {
-    std::string last;  // local day key of the last claimed gift; empty: never
+    std::string last{};  // local day key of the last claimed gift; empty: never
     int step = 0;      // 0..6: the next gift in dailyGifts
     int total = 0;     // gifts ever claimed
-    nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+    nlohmann::ordered_json extra{};
     bool operator==(const DailyGiftRecord&) const = default;
 };
 
@@ -50,7 +50,7 @@ struct MetaRecord {
     int pend = 0;         // gems gained minus spent here since the last synchronisation; may be negative
     bool synced = false;  // a synchronisation succeeded for the current player key
     int seq = 0;          // sequence number of the last successful synchronisation
-    nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+    nlohmann::ordered_json extra{};
     bool operator==(const MetaRecord&) const = default;
 };
 

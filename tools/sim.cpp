@@ -1,19 +1,29 @@
-// zephlark-sim: the headless simulator. Prints a generated track, or a whole race driven by the
-// bot, as one line of JSON, for balancing and for comparing builds of the race model.
-// The same source links natively and, under Emscripten, as a Node program.
+// zephlark-sim: the headless simulator. Prints a generated track, a whole race driven by the bot,
+// or what the seasonal layer's rules give (today's season, the catalogue, document validation,
+// typed keys, version comparison) as one line of JSON, for balancing and for comparing builds and
+// other implementations of the same rules. The same source links natively and, under Emscripten,
+// as a Node program; local dates follow the process's TZ in both.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "meta/catalogue.h"
+#include "meta/key.h"
+#include "meta/seasons.h"
+#include "platform/system_local_time.h"
+#include "platform/version.h"
+#include "progress/hud.h"
 #include "race/bot.h"
 #include "race/catalogue.h"
 #include "race/race.h"
@@ -29,7 +39,15 @@ constexpr const char* usage =
     "usage: zephlark-sim track T\n"
     "       zephlark-sim race T [--skill S] [--perks engine=L,wings=L,booster=L,hull=L]\n"
     "                           [--bot-seed N] [--max-time SEC]\n"
-    "T is a track index 0..11 or a date key YYYY-MM-DD (that day's daily sprint).\n";
+    "       zephlark-sim season MS [--doc FILE]\n"
+    "       zephlark-sim catalogue [--doc FILE]\n"
+    "       zephlark-sim validate FILE\n"
+    "       zephlark-sim key TEXT\n"
+    "       zephlark-sim version A B\n"
+    "       zephlark-sim time SECONDS\n"
+    "T is a track index 0..11 or a date key YYYY-MM-DD (that day's daily sprint).\n"
+    "MS is an instant in milliseconds since the epoch; local dates follow the TZ environment variable.\n"
+    "FILE is a seasons document; one that does not read, parse and validate gives the built-in one.\n";
 
 struct RaceOptions {
     double skill = 1;
@@ -210,9 +228,173 @@ std::optional<RaceOptions> parseRaceOptions(const std::vector<std::string>& args
     return options;
 }
 
+// --- The seasonal layer's rules -------------------------------------------------------------
+
+// What a seasonal command prints, or why its arguments are refused.
+struct Outcome {
+    json out;
+    std::string error;  // non-empty: bad arguments
+};
+
+Outcome refuse(std::string error) { return {json(), std::move(error)}; }
+
+// This game's look slots and coin name, as the game hands them to the seasonal layer.
+const std::vector<LookSlot> gameSlots{{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}};
+constexpr std::string_view gameCoinName = "coins";
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+// The document FILE names when it reads, parses and is valid; else the built-in one.
+SeasonsFile documentOf(const std::optional<std::string>& path) {
+    if (!path) return builtInSeasons();
+    auto text = readFile(*path);
+    auto file = text ? parseSeasonsFile(*text) : std::nullopt;
+    return file ? *file : builtInSeasons();
+}
+
+// Reads "[--doc FILE]" from the arguments after the command's own.
+std::optional<std::optional<std::string>> docOption(const std::vector<std::string>& rest, std::string& error) {
+    if (rest.empty()) return std::optional<std::string>();
+    if (rest[0] != "--doc") {
+        error = "unknown option '" + rest[0] + "'";
+        return std::nullopt;
+    }
+    if (rest.size() < 2) {
+        error = "option --doc needs a value";
+        return std::nullopt;
+    }
+    if (rest.size() > 2) {
+        error = "unexpected argument '" + rest[2] + "'";
+        return std::nullopt;
+    }
+    return std::optional<std::string>(rest[1]);
+}
+
+json textOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(text); }
+
+template <typename T>
+json orNull(const std::optional<T>& value) {
+    return value ? json(*value) : json(nullptr);
+}
+
+json rewardJson(const Reward& reward) {
+    switch (reward.kind) {
+        case Reward::Kind::gems: return {{"gems", reward.amount}};
+        case Reward::Kind::coins: return {{"coins", reward.amount}};
+        case Reward::Kind::item: return {{"item", reward.item}};
+    }
+    return nullptr;
+}
+
+Outcome seasonCommand(const std::vector<std::string>& args) {
+    if (args.size() < 2) return refuse("season needs an instant: milliseconds since the epoch");
+    auto ms = parseReal(args[1]);
+    if (!ms || std::fabs(*ms) > 8.64e15) return refuse("no such instant '" + args[1] + "': give milliseconds since the epoch");
+    std::string error;
+    auto doc = docOption({args.begin() + 2, args.end()}, error);
+    if (!doc) return refuse(error);
+    const SeasonsFile file = documentOf(*doc);
+
+    SystemLocalTime time;
+    json out = json::object();
+    out["dayKey"] = dayKey(time, *ms);
+    auto season = currentSeason(file, time, *ms);
+    out["current"] = nullptr;
+    json track = json::array();
+    if (season) {
+        out["current"] = {{"id", season->id},         {"name", season->name}, {"kind", season->kind},
+                          {"key", season->key},       {"start", season->start}, {"end", season->end},
+                          {"days", season->days},     {"daysLeft", season->daysLeft}};
+        for (const RewardTier& tier : buildRewardTrack(*season, gameSlots, gameCoinName))
+            track.push_back({{"pts", tier.pts},
+                             {"free", rewardJson(tier.free)},
+                             {"premium", tier.premium ? rewardJson(*tier.premium) : json(nullptr)}});
+    }
+    auto next = nextEvent(file, time, *ms);
+    out["next"] = next ? json{{"id", next->season.id}, {"inDays", next->inDays}} : json(nullptr);
+    out["track"] = std::move(track);
+    return {std::move(out), {}};
+}
+
+Outcome catalogueCommand(const std::vector<std::string>& args) {
+    std::string error;
+    auto doc = docOption({args.begin() + 1, args.end()}, error);
+    if (!doc) return refuse(error);
+    json items = json::array();
+    for (const CatalogueItem& item : buildCatalogue(gameSlots, documentOf(*doc).seasons)) {
+        const Palette& p = item.palette;
+        items.push_back({{"id", item.id},
+                         {"slot", item.slot},
+                         {"name", item.name},
+                         {"palette",
+                          {{"base", textOrNull(p.base)},
+                           {"deep", textOrNull(p.deep)},
+                           {"light", textOrNull(p.light)},
+                           {"accent", textOrNull(p.accent)},
+                           {"glow", textOrNull(p.glow)}}},
+                         {"motif", textOrNull(item.motif)},
+                         {"style", item.style},
+                         {"season", orNull(item.season)},
+                         {"gems", orNull(item.gems)},
+                         {"note", orNull(item.note)}});
+    }
+    return {{{"items", std::move(items)}}, {}};
+}
+
+Outcome validateCommand(const std::vector<std::string>& args) {
+    if (args.size() != 2) return refuse(args.size() < 2 ? "validate needs a file" : "validate takes one file");
+    auto text = readFile(args[1]);
+    const bool valid = text && parseSeasonsFile(*text).has_value();
+    return {{{"valid", valid}}, {}};
+}
+
+Outcome keyCommand(const std::vector<std::string>& args) {
+    if (args.size() != 2) return refuse(args.size() < 2 ? "key needs a text" : "key takes one text (quote it)");
+    auto key = parseKey(args[1]);
+    return {{{"key", orNull(key)}, {"display", key ? json(keyDisplay(*key)) : json(nullptr)}}, {}};
+}
+
+Outcome versionCommand(const std::vector<std::string>& args) {
+    if (args.size() != 3) return refuse("version needs two versions: A B");
+    return {{{"newer", newerVersion(args[1], args[2])}}, {}};
+}
+
+Outcome timeCommand(const std::vector<std::string>& args) {
+    if (args.size() != 2) return refuse(args.size() < 2 ? "time needs a number of seconds" : "time takes one number");
+    auto seconds = parseReal(args[1]);
+    if (!seconds || std::fabs(*seconds) > 1e9)
+        return refuse("time needs a number of seconds up to 1e9, not '" + args[1] + "'");
+    return {{{"text", formatTime(*seconds)}}, {}};
+}
+
+std::optional<Outcome> seasonalCommand(const std::vector<std::string>& args) {
+    const std::string& command = args[0];
+    if (command == "season") return seasonCommand(args);
+    if (command == "catalogue") return catalogueCommand(args);
+    if (command == "validate") return validateCommand(args);
+    if (command == "key") return keyCommand(args);
+    if (command == "version") return versionCommand(args);
+    if (command == "time") return timeCommand(args);
+    return std::nullopt;
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "zephlark-sim: %s\n%s", message.c_str(), usage);
     return 2;
+}
+
+int print(const json& out) {
+    std::string text = out.dump();
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
 }
 
 }  // namespace
@@ -225,6 +407,10 @@ int main(int argc, char** argv) {
     }
     if (args.empty()) return fail("no command given");
     const std::string& command = args[0];
+    if (auto seasonal = seasonalCommand(args)) {
+        if (!seasonal->error.empty()) return fail(seasonal->error);
+        return print(seasonal->out);
+    }
     if (command != "track" && command != "race") return fail("unknown command '" + command + "'");
     if (args.size() < 2) return fail(command + " needs a track: an index 0..11 or a date key YYYY-MM-DD");
     auto def = parseTrack(args[1]);
@@ -240,8 +426,5 @@ int main(int argc, char** argv) {
         if (!options) return fail(error);
         out = raceJson(*def, *options);
     }
-    std::string text = out.dump();
-    text += '\n';
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return 0;
+    return print(out);
 }

@@ -2,9 +2,12 @@
 // agree: texts, whole numbers, member names and list lengths exactly, other numbers within 1e-9
 // (relative beyond 1). The two maths libraries' cosines differ in the last bits, so the generated
 // heights and curves are not equal to the letter.
+// The seasonal commands run with TZ set to a zone with daylight saving: local dates come from the
+// C library natively and from the JavaScript Date under Node, and both must follow the zone.
 // Usage: node compare.mjs NATIVE_SIM NODE_SIM_JS
 import { spawnSync } from "node:child_process";
 import { existsSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 
 const [nativeSim, nodeSim] = process.argv.slice(2);
 if (!nativeSim || !nodeSim) {
@@ -18,11 +21,24 @@ for (const file of [nativeSim, nodeSim]) {
   }
 }
 
-const runs = [["track", "0"], ["track", "2026-12-16"], ["race", "0"]];
+const documentFile = fileURLToPath(new URL("seasons.json", import.meta.url));
+const runs = [
+  ["track", "0"], ["track", "2026-12-16"], ["race", "0"],
+  ["season", "1824935400000"],                          // 2027-10-31 00:30 in Berlin: the clocks go back at 03:00
+  ["season", "1837636200000"],                          // 2028-03-25 23:30: the clocks go forward at 02:00
+  ["season", "1837636200000", "--doc", documentFile],
+  ["season", "1806188400000", "--doc", documentFile],   // 2027-03-28 00:00, the first minute of a short day
+  ["season", "1806188399999", "--doc", documentFile],   // and the last moment of the day before
+  ["season", "1803985200000", "--doc", documentFile],   // 2027-03-02: a window written from 02-29
+  ["season", "1796083200000"],                          // 2026-12-01 00:00 UTC, 01:00 in Berlin
+  ["catalogue"], ["catalogue", "--doc", documentFile], ["validate", documentFile],
+  ["key", " quv-7h2kq 9xm4v.bzoc8_pd6tr "], ["version", "0.2.10", "0.2.9"], ["time", "83.456"],
+];
+const env = { ...process.env, TZ: "Europe/Berlin" };
 const tolerance = 1e-9;
 
 function simulate(command, args) {
-  const r = spawnSync(command, args, { encoding: "utf8", maxBuffer: 64 << 20 });
+  const r = spawnSync(command, args, { encoding: "utf8", maxBuffer: 64 << 20, env });
   if (r.status !== 0) throw new Error(`${command} ${args.join(" ")} exited with ${r.status}: ${r.stderr}`);
   return JSON.parse(r.stdout);
 }
@@ -61,7 +77,7 @@ let failed = false;
 for (const args of runs) {
   const problems = [];
   const largest = compare(simulate(nativeSim, args), simulate(process.execPath, [nodeSim, ...args]), "", problems);
-  const name = args.join(" ");
+  const name = args.map((a) => (a === documentFile ? "seasons.json" : a)).join(" ");
   if (problems.length) {
     failed = true;
     console.log(`${name}: ${problems.length} disagreements`);

@@ -175,15 +175,15 @@ TEST(Sync, MergeItemsSeasonsAndTheDailyGift) {
     SyncFixture f;
     MetaRecord r;
     r.inv = {"winter-ship"};
-    r.seasons["winter-2026"] = {40, {0, 1}, {}, json::object()};
-    r.daily = {"2027-01-09", 3, 10, json::object()};
+    r.seasons["winter-2026"] = {.pts = 40, .free = {0, 1}};
+    r.daily = {.last = "2027-01-09", .step = 3, .total = 10};
     auto answer = readSyncResponse(json::parse(R"({"gems":0,
         "inv":["aurora-ship","winter-ship","other-game-look","fx-winter"],
         "seasons":{"winter-2026":{"pts":55,"free":[2,0],"prem":[4]},"autumn-2026":{"pts":12}},
         "daily":{"last":"2027-01-08","step":6,"total":50}})"));
     mergeSyncAnswer(r, *answer, 0, 1, f.lookup);
     EXPECT_EQ(r.inv, (std::vector<std::string>{"winter-ship", "aurora-ship", "fx-winter"}));
-    EXPECT_EQ(r.seasons["winter-2026"], (SeasonRecord{55, {0, 1, 2}, {4}, json::object()}));
+    EXPECT_EQ(r.seasons["winter-2026"], (SeasonRecord{.pts = 55, .free = {0, 1, 2}, .prem = {4}}));
     EXPECT_EQ(r.seasons["autumn-2026"].pts, 12);
     EXPECT_EQ(r.daily.last, "2027-01-09");  // an earlier server day changes nothing
 

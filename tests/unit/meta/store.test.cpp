@@ -54,8 +54,8 @@ TEST(MetaStoreLoad, StoredRecordsOverTheDefaults) {
     full.inv = {"winter-ship", "aurora-sky"};
     full.eq = {{"ship", "winter-ship"}, {"fx", "fx-winter"}};
     full.fx = "off";
-    full.daily = {"2026-12-15", 2, 9, json::object()};
-    full.seasons["winter-2026"] = {55, {0, 1}, {1}, json::object()};
+    full.daily = {.last = "2026-12-15", .step = 2, .total = 9};
+    full.seasons["winter-2026"] = {.pts = 55, .free = {0, 1}, .prem = {1}};
     full.pend = -20;
     full.synced = true;
     full.seq = 4;
@@ -105,14 +105,14 @@ TEST(MetaStoreLoad, MembersOfTheWrongTypeTakeTheirDefaultsAlone) {
         {"eq", {{"ship", 3}, {"sky", "winter-sky"}}, [](MetaRecord& r) { r.eq = {{"sky", "winter-sky"}}; }},
         {"fx", false, [](MetaRecord& r) { r.fx = "auto"; }},
         {"daily", "yesterday", [](MetaRecord& r) { r.daily = {}; }},
-        {"daily", {{"last", 20261215}, {"step", 9}, {"total", -1}}, [](MetaRecord& r) { r.daily = {"", 2, 0, json::object()}; }},
-        {"daily", {{"step", -1}}, [](MetaRecord& r) { r.daily = {"", 6, 0, json::object()}; }},
+        {"daily", {{"last", 20261215}, {"step", 9}, {"total", -1}}, [](MetaRecord& r) { r.daily = {.step = 2}; }},
+        {"daily", {{"step", -1}}, [](MetaRecord& r) { r.daily = {.step = 6}; }},
         {"seasons", 7, [](MetaRecord& r) { r.seasons.clear(); }},
         {"seasons", json::array({1}), [](MetaRecord& r) { r.seasons.clear(); }},
         {"seasons", {{"winter-2026", 5}, {"autumn-2026", {{"pts", 3}}}},
-         [](MetaRecord& r) { r.seasons = {{"autumn-2026", SeasonRecord{3, {}, {}, json::object()}}}; }},
+         [](MetaRecord& r) { r.seasons = {{"autumn-2026", SeasonRecord{.pts = 3}}}; }},
         {"seasons", {{"winter-2026", {{"pts", "55"}, {"free", json::array({"0", 1, 1, 10, -1, 2.5})}, {"prem", 1}}}},
-         [](MetaRecord& r) { r.seasons = {{"winter-2026", SeasonRecord{0, {1}, {}, json::object()}}}; }},
+         [](MetaRecord& r) { r.seasons = {{"winter-2026", SeasonRecord{.free = {1}}}}; }},
         {"pend", "5", [](MetaRecord& r) { r.pend = 0; }},
         {"synced", 1, [](MetaRecord& r) { r.synced = false; }},
         {"seq", -3, [](MetaRecord& r) { r.seq = 0; }},

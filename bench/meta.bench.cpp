@@ -1,0 +1,69 @@
+// Speed of the seasonal layer's model: the pure work of refreshing the season (today's season,
+// the catalogue, the reward track; target under 20 us) and loading a well-used meta record
+// (300 owned items, 20 seasons; target under 200 us). Local dates in a zone with daylight saving.
+#include <cstdlib>
+#include <ctime>
+
+#include <benchmark/benchmark.h>
+
+#include "meta/catalogue.h"
+#include "meta/seasons.h"
+#include "meta/store.h"
+#include "platform/system_local_time.h"
+#include "tests/support/memory_store.h"
+
+namespace zl::bench {
+namespace {
+
+const std::vector<LookSlot> gameSlots{{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}};
+
+void useBerlinTime() {
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+}
+
+void refreshSeasonWork(benchmark::State& state) {
+    useBerlinTime();
+    SystemLocalTime time;
+    const SeasonsFile& file = builtInSeasons();
+    const double now = 1'797'422'400'000;  // 2026-12-16 13:00 in Berlin: winter
+    for (auto _ : state) {
+        auto season = currentSeason(file, time, now);
+        Catalogue catalogue = buildCatalogue(gameSlots, file.seasons);
+        std::vector<RewardTier> track;
+        if (season) track = buildRewardTrack(*season, gameSlots, "coins");
+        benchmark::DoNotOptimize(catalogue.data());
+        benchmark::DoNotOptimize(track.data());
+    }
+}
+BENCHMARK(refreshSeasonWork)->Unit(benchmark::kMicrosecond);
+
+std::string wellUsedRecord() {
+    MetaRecord r;
+    r.gems = 1234;
+    const Catalogue catalogue = buildCatalogue(gameSlots, builtInSeasons().seasons);
+    for (int i = 0; static_cast<int>(r.inv.size()) < 300; ++i)
+        r.inv.push_back(i < static_cast<int>(catalogue.size()) ? catalogue[static_cast<std::size_t>(i)].id
+                                                               : "other-game-look-" + std::to_string(i));
+    for (int year = 2026; year < 2031; ++year)
+        for (const char* id : {"winter", "spring", "summer", "autumn"})
+            r.seasons[std::string(id) + '-' + std::to_string(year)] = {
+                .pts = 330, .free = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, .prem = {1, 3, 5, 7, 9}};
+    r.eq = {{"ship", "winter-ship"}, {"sky", "aurora-sky"}, {"fx", "fx-winter"}};
+    r.daily = {.last = "2026-12-15", .step = 3, .total = 120};
+    return metaToJson(r).dump();
+}
+
+void loadWellUsedMetaRecord(benchmark::State& state) {
+    test::MemoryStore storage;
+    storage.items[metaKey("zephlark")] = wellUsedRecord();
+    const Catalogue catalogue = buildCatalogue(gameSlots, builtInSeasons().seasons);
+    MetaStore store(storage, "zephlark", {}, [&](std::string_view id) { return findItem(catalogue, id); });
+    if (store.record().inv.size() != 300 || store.record().seasons.size() != 20) state.SkipWithError("bad record");
+    for (auto _ : state) benchmark::DoNotOptimize(store.load());
+    state.counters["bytes"] = static_cast<double>(storage.items.begin()->second.size());
+}
+BENCHMARK(loadWellUsedMetaRecord)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zl::bench
