@@ -184,9 +184,16 @@ private:
 bool RecordReader::key(json::string_t& name) {
     switch (mode_) {
         case Mode::document:
-            if (depth_ == 1 && name == "inv") mode_ = Mode::invValue;
-            else if (depth_ == 1 && name == "seasons") mode_ = Mode::seasonsValue;
-            else return dom_.key(name);
+            // A member written twice counts once, with its last value, as in a document.
+            if (depth_ == 1 && name == "inv") {
+                inv.clear();
+                mode_ = Mode::invValue;
+            } else if (depth_ == 1 && name == "seasons") {
+                seasons.clear();
+                mode_ = Mode::seasonsValue;
+            } else {
+                return dom_.key(name);
+            }
             return true;
         case Mode::seasonsMap:
             seasonKey_ = name;
