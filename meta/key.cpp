@@ -32,6 +32,12 @@ std::string storedOrMade(Store& store, std::string_view key, Valid valid, Make m
     return store.set(key, made) ? made : std::string();
 }
 
+// Appends the entries of from that list lacks, in from's order.
+void unite(std::vector<int>& list, const std::vector<int>& from) {
+    for (int entry : from)
+        if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
+}
+
 }  // namespace
 
 bool isPlayerKey(std::string_view text) {
@@ -116,17 +122,13 @@ SyncRequest syncRequest(const MetaRecord& r, std::string_view game, std::optiona
 }
 
 json syncRequestJson(const SyncRequest& q) {
-    json daily = json::object();
-    daily["last"] = q.daily.last;
-    daily["step"] = q.daily.step;
-    daily["total"] = q.daily.total;
     json out = json::object();
     out["game"] = q.game;
     out["delta"] = q.delta;
     out["seq"] = q.seq;
     out["inv"] = q.inv;
     out["seasons"] = seasonsToJson(q.seasons);
-    out["daily"] = std::move(daily);
+    out["daily"] = dailyToJson(q.daily);
     out["join"] = q.join;
     out["player"] = q.player;
     out["device"] = q.device;
@@ -168,10 +170,8 @@ void mergeSyncAnswer(MetaRecord& r, const SyncResponse& answer, int delta, int s
     for (const auto& [key, server] : answer.seasons) {
         SeasonRecord& local = seasonRecord(r, key);
         local.pts = std::max(local.pts, server.pts);
-        for (int index : server.free)
-            if (std::find(local.free.begin(), local.free.end(), index) == local.free.end()) local.free.push_back(index);
-        for (int index : server.prem)
-            if (std::find(local.prem.begin(), local.prem.end(), index) == local.prem.end()) local.prem.push_back(index);
+        unite(local.free, server.free);
+        unite(local.prem, server.prem);
     }
 
     if (answer.daily && answer.daily->last > r.daily.last) {

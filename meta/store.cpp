@@ -325,6 +325,15 @@ json seasonsToJson(const std::map<std::string, SeasonRecord, std::less<>>& seaso
     return out;
 }
 
+json dailyToJson(const DailyGiftRecord& d) {
+    json out = json::object();
+    out["last"] = d.last;
+    out["step"] = d.step;
+    out["total"] = d.total;
+    appendExtra(out, d.extra);
+    return out;
+}
+
 json metaToJson(const MetaRecord& r) {
     json out = json::object();
     out["v"] = r.v;
@@ -333,11 +342,7 @@ json metaToJson(const MetaRecord& r) {
     json& eq = out["eq"] = json::object();
     for (const auto& [slot, id] : r.eq) eq[slot] = id;
     out["fx"] = r.fx;
-    json& daily = out["daily"] = json::object();
-    daily["last"] = r.daily.last;
-    daily["step"] = r.daily.step;
-    daily["total"] = r.daily.total;
-    appendExtra(daily, r.daily.extra);
+    out["daily"] = dailyToJson(r.daily);
     out["seasons"] = seasonsToJson(r.seasons);
     out["pend"] = r.pend;
     out["synced"] = r.synced;

@@ -60,6 +60,7 @@ struct MetaRecord {
 nlohmann::ordered_json metaToJson(const MetaRecord& record);
 MetaRecord metaFromJson(const nlohmann::ordered_json& stored);
 MetaRecord parseMeta(std::string_view text);
+nlohmann::ordered_json dailyToJson(const DailyGiftRecord& daily);
 nlohmann::ordered_json seasonsToJson(const std::map<std::string, SeasonRecord, std::less<>>& seasons);
 SeasonRecord seasonFromJson(const nlohmann::ordered_json& stored);      // lenient, as in a stored record
 DailyGiftRecord dailyFromJson(const nlohmann::ordered_json& stored);    // likewise
