@@ -1,8 +1,7 @@
 // SystemLocalTime: the local-time port over the C library's localtime_r and mktime, so the zone
-// is the process's TZ natively. Under Emscripten the same calls run on the JavaScript Date, so
-// this one implementation also serves the simulator under Node (its TZ) and the page (the
-// browser's zone). The reduced-motion preference is not the C library's to know: it answers
-// false, and the page's wiring asks the browser instead.
+// is the process's TZ natively. Under Emscripten the same calls run on the JavaScript Date, so it
+// also serves the simulator under Node (again its TZ). The page has its own (web/local_time.h),
+// which also knows the reduced-motion preference; a program has none, and this answers false.
 #pragma once
 
 #include "platform/local_time.h"
