@@ -2,6 +2,7 @@
 // years starting in March so that the leap day falls last).
 #include "platform/calendar.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace zl {
@@ -33,6 +34,11 @@ std::string formatDayKey(const CivilDate& date) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
     return text;
+}
+
+std::string utcDayKey(double msSinceEpoch) {
+    // Whole UTC days since the epoch, whatever the local zone.
+    return formatDayKey(civilFromDays(static_cast<long long>(std::floor(msSinceEpoch / 86400000.0))));
 }
 
 }  // namespace zl

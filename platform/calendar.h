@@ -21,4 +21,7 @@ CivilDate civilFromDays(long long days);
 // YYYY-MM-DD, month and day zero-padded.
 std::string formatDayKey(const CivilDate& date);
 
+// The UTC date (YYYY-MM-DD) of a moment given in milliseconds since the Unix epoch.
+std::string utcDayKey(double msSinceEpoch);
+
 }  // namespace zl

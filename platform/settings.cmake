@@ -21,6 +21,16 @@ set(ZL_UPDATER_PUBKEY
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOUJBMjc2RTkyMDAxOUI3OApSV1I0bXdFZzZYYWltMlplWlViemFxT1p2N2tnN0NFMHlDMnB2R0dPdHI1Z1luUUh5ZklzdENwbQo="
     CACHE STRING "Public key that verifies every installer the desktop updater downloads")
 
+# Switches of the update check, unset in a release (see settings.h.in).
+set(ZL_NO_UPDATES OFF CACHE BOOL "Build without the update check")
+set(ZL_UPDATE_BASE "" CACHE STRING "Base address for the update check instead of the game server")
+set(ZL_UPDATE_DELAY "" CACHE STRING "Milliseconds before the update check (empty: 2500)")
+if(ZL_NO_UPDATES)
+  set(ZL_NO_UPDATES_VALUE true)
+else()
+  set(ZL_NO_UPDATES_VALUE false)
+endif()
+
 string(REGEX REPLACE "^[a-z]+://([^/:]+).*$" "\\1" ZL_GAME_SERVER_HOST "${ZL_GAME_SERVER_ORIGIN}")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/settings.h.in

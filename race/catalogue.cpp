@@ -1,10 +1,6 @@
 // The catalogue's tables and the two TrackDef rules (catalogue track, daily sprint).
 #include "race/catalogue.h"
 
-#include <cmath>
-
-#include "platform/calendar.h"
-
 namespace zl {
 
 const std::array<Region, regionCount> regions{{
@@ -75,11 +71,6 @@ TrackDef dailyTrackDef(std::string_view dayKey) {
     def.rocks = 3;
     def.rivalPace = 0;
     return def;
-}
-
-std::string utcDayKey(double msSinceEpoch) {
-    // Whole UTC days since the epoch, whatever the local zone.
-    return formatDayKey(civilFromDays(static_cast<long long>(std::floor(msSinceEpoch / 86400000.0))));
 }
 
 std::string ordinal(long long n) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/calendar.h"  // utcDayKey, the day key of the daily sprint
+
 namespace zl {
 
 struct TrackDef {
@@ -49,8 +51,6 @@ extern const std::array<RivalInfo, 5> rivalRoster;
 
 TrackDef trackDef(int index);
 TrackDef dailyTrackDef(std::string_view dayKey);
-// The UTC date (YYYY-MM-DD) of a moment given in milliseconds since the Unix epoch.
-std::string utcDayKey(double msSinceEpoch);
 std::string ordinal(long long n);
 
 }  // namespace zl
