@@ -45,13 +45,16 @@ void SyncClient::sync(const SyncOptions& options, Done done) {
     std::optional<std::string_view> join;
     if (options.join) join = *options.join;
     const SyncRequest body = syncRequest(meta_->record(), game_, join, {}, {});
-    const int delta = body.delta, seq = body.seq;
+    // What stays pending after the answer is what changed while the request ran: the pend of now
+    // less the pend of the moment it left. A request with the whole balance (a key's first, a
+    // join) carries more than pend; taking that off pend would lose the difference.
+    const int sentPend = meta_->record().pend, seq = body.seq;
     postSync(ports_, body, options.keepalive,
-             [this, finish, join = options.join, delta, seq](const PostSyncResult& result) {
+             [this, finish, join = options.join, sentPend, seq](const PostSyncResult& result) {
                  if (result.unknown) return finish(syncUnknown);
                  if (!result.answer) return finish(syncOffline);
                  if (join) adoptKey(ports_.store, *join);
-                 mergeSyncAnswer(meta_->record(), *result.answer, delta, seq, lookup_);
+                 mergeSyncAnswer(meta_->record(), *result.answer, sentPend, seq, lookup_);
                  meta_->save();
                  lastSig_ = sig();
                  if (merged_) merged_();
