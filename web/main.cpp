@@ -17,9 +17,11 @@
 #include "web/canvas.h"
 #include "web/clock.h"
 #include "web/dom.h"
+#include "web/http.h"
 #include "web/input.h"
 #include "web/local_time.h"
 #include "web/outside.h"
+#include "web/page.h"
 #include "web/store.h"
 #include "web/text.h"
 
@@ -40,6 +42,10 @@ struct App {
     zl::WebClipboard clipboard;
     zl::WebShare share;
     zl::WebOpener opener;
+    zl::WebHttp http;
+    zl::WebRandomBytes randomBytes;
+    zl::WebPage page;
+    zl::WebHostUpdater updater;
     std::minstd_rand generator{static_cast<unsigned>(clock.nowMs())};
     std::function<double()> random = [this] { return std::uniform_real_distribution<double>(0, 1)(generator); };
     zl::AudioEngine engine{zl::AudioEnv{[] { return zl::WebAudioOut::open(); },
