@@ -6,8 +6,10 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 
+#include <array>
 #include <atomic>
 #include <iterator>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,8 @@ private:
     void readHead(std::chrono::seconds wait) {
         parser_.emplace();
         parser_->header_limit(uint32_t(limits_.headerBytes));
+        // The route's limit is set once the head is known (no body byte is parsed before).
+        parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         // The first byte of a request may take `wait`; the rest of it must arrive in requestTime.
         stream_.expires_after(wait);
         http::async_read_some(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, size_t) {
@@ -66,6 +70,7 @@ private:
 
     void onHead(beast::error_code error) {
         if (error == http::error::header_limit) return answer(refusal(http::status::request_header_fields_too_large, "request head too large"));
+        if (error == http::error::body_limit) return answer(refusal(http::status::payload_too_large, "body too large"));
         if (error) return close(error);
         const auto& head = parser_->get();
         if (size_t(std::distance(head.begin(), head.end())) > limits_.headerFields)
@@ -109,10 +114,25 @@ private:
         readHead(limits_.idleTime);
     }
 
-    void close(beast::error_code) {
+    // Ends the connection after the answer. What the client still sends is read and dropped for
+    // a moment: closing with unread bytes would reset the connection and could lose the answer
+    // (a refused body is typically still on its way).
+    void close(beast::error_code error) {
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        if (error) return;
+        stream_.expires_after(lingerTime);
+        drain();
     }
+
+    void drain() {
+        stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code error, size_t) {
+            if (!error) self->drain();
+        });
+    }
+
+    static constexpr std::chrono::seconds lingerTime{2};
+    std::array<char, 16384> scratch_;
 
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
