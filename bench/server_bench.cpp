@@ -15,7 +15,6 @@
 #include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,51 +32,16 @@
 #include <nlohmann/json.hpp>
 
 #include "server/http_client.h"
+#include "tests/support/server_process.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using zl::server::HttpClient;
+using zl::test::ServerProcess;
 
 namespace {
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// The server under test, started in a scratch folder on a free port and ended with the bench.
-struct ServerProcess {
-    pid_t pid = -1;
-    int port = 0;
-
-    ServerProcess(const std::string& binary, const fs::path& folder, std::vector<std::string> extra) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            if (chdir(folder.c_str()) != 0) _exit(127);
-            std::vector<std::string> args = {binary, "--root", "web", "--host", "127.0.0.1", "--port", "0"};
-            args.insert(args.end(), extra.begin(), extra.end());
-            std::vector<char*> argv;
-            for (auto& arg : args) argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execv(binary.c_str(), argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        std::string said;
-        char chunk[256];
-        ssize_t n;
-        while (said.find('\n') == std::string::npos && (n = read(out[0], chunk, sizeof chunk)) > 0) said.append(chunk, size_t(n));
-        close(out[0]);
-        auto at = said.find("127.0.0.1:");
-        if (at != std::string::npos) port = std::atoi(said.c_str() + at + 10);
-    }
-    ~ServerProcess() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
 
 int connectTo(int port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -122,8 +86,8 @@ std::string statusLine(int fd) {
 void probe(const std::string& binary, const fs::path& folder) {
     std::ofstream(folder / "web" / "game.wasm", std::ios::binary) << std::string(400 * 1024, 'w');
     ServerProcess server(binary, folder, {});
-    if (server.port <= 0) return void(std::fprintf(stderr, "server did not start\n"));
-    const int port = server.port;
+    if (server.port() <= 0) return void(std::fprintf(stderr, "server did not start\n"));
+    const int port = server.port();
 
     {  // 200 ranges of the 400 KiB file
         std::string ranges = "bytes=0-";
@@ -231,8 +195,8 @@ void load(const std::string& binary, const fs::path& folder, const std::string& 
     std::vector<std::string> extra = {"--data", "data"};
     if (!db.empty()) extra.insert(extra.end(), {"--db", db});
     ServerProcess server(binary, folder, extra);
-    if (server.port <= 0) return void(std::fprintf(stderr, "server did not start\n"));
-    const int port = server.port;
+    if (server.port() <= 0) return void(std::fprintf(stderr, "server did not start\n"));
+    const int port = server.port();
     const int accounts = 256;
     std::vector<std::atomic<int64_t>> sent(accounts);
     std::mutex latencyMutex;
