@@ -112,6 +112,7 @@ private:
         if (*path == "/" + config_.game || *path == "/" + config_.game + "/") {
             TextResponse response{http::status::found, 11};
             response.set(http::field::location, "/");
+            response.prepare_payload();
             return response;
         }
         bool hashed = path->starts_with("/assets/");
@@ -125,6 +126,7 @@ private:
         response.set(http::field::access_control_allow_methods, "GET, POST");
         response.set(http::field::access_control_allow_headers, "Content-Type");
         response.set(http::field::access_control_max_age, "86400");
+        response.prepare_payload();
         return response;
     }
 
@@ -157,7 +159,9 @@ private:
         } catch (const DatabaseError&) {
             return jsonError(http::status::service_unavailable, "storage unavailable");
         }
-        return TextResponse{http::status::no_content, 11};
+        TextResponse response{http::status::no_content, 11};
+        response.prepare_payload();
+        return response;
     }
 
     GameServerConfig config_;
