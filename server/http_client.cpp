@@ -23,6 +23,8 @@ HttpClient::HttpClient(std::string host, int port) : impl_(std::make_unique<Impl
 }
 
 HttpClient::~HttpClient() = default;
+HttpClient::HttpClient(HttpClient&&) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 
 std::optional<TextResponse> HttpClient::send(Request request) {
     auto& c = *impl_;

@@ -15,6 +15,8 @@ class HttpClient {
 public:
     HttpClient(std::string host, int port);
     ~HttpClient();
+    HttpClient(HttpClient&&) noexcept;
+    HttpClient& operator=(HttpClient&&) noexcept;
 
     // Sends a request and reads its answer; nullopt when the connection failed or was closed
     // (the next request connects afresh).

@@ -1,10 +1,14 @@
 // A whole server in the test process on a free loopback port: a scratch folder with the web
-// build ("web") and the data folder ("data", SQLite), and short time limits so that the tests of
-// slow clients end quickly.
+// build ("web") and the data folder ("data"), and short time limits so that the tests of slow
+// clients end quickly. Accounts live in SQLite in the data folder, or, when ZL_TEST_DB names a
+// PostgreSQL server (tests/server.cmake runs these tests once more so), in a fresh database of
+// their own there.
 #pragma once
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -41,7 +45,7 @@ public:
         config.root = base / "web";
         config.data = base / "data";
         if (config.corsOrigins.empty()) config.corsOrigins = {"zephlark://zephlark.localhost"};
-        storage_ = server::openStorage("", config.data, 1);
+        storage_ = server::openStorage(freshDatabase(), config.data, 1);
         server_ = std::make_unique<server::HttpServer>(server::gameServerRoutes(config, *storage_), limits, 4);
         std::string error;
         port_ = server_->bind("127.0.0.1", 0, error);
@@ -67,6 +71,15 @@ public:
     int port() const { return port_; }
 
 private:
+    std::string freshDatabase() const {
+        const char* address = std::getenv("ZL_TEST_DB");
+        if (!address || !*address) return "";
+        std::string name = base.filename().string();
+        std::replace(name.begin(), name.end(), '-', '_');
+        server::openPostgres(address)->query("CREATE DATABASE " + name, {});
+        return std::string(address) + (std::string(address).ends_with("/") ? "" : "/") + name;
+    }
+
     static int& counter() {
         static int n = 0;
         return n;
