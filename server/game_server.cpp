@@ -4,6 +4,7 @@
 #include "server/game_server.h"
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 
 #include "platform/content_type.h"

@@ -90,7 +90,13 @@ private:
     void onRequest() {
         Request request = parser_->release();
         bool keepAlive = request.keep_alive();
-        Response response = routes_.handle(request);
+        Response response;
+        try {
+            response = routes_.handle(request);
+        } catch (const std::exception&) {
+            // A fault in one answer must not take the serving thread, and the server, with it.
+            response = refusal(http::status::internal_server_error, "internal error");
+        }
         std::visit([&](auto& message) { message.keep_alive(keepAlive && message.keep_alive()); }, response);
         answer(std::move(response));
     }
