@@ -36,6 +36,12 @@ TextResponse refusal(http::status status, std::string_view reason) {
     return response;
 }
 
+// A request the parser could not read (as against one cut off, or a client gone quiet).
+bool isMalformed(beast::error_code error) {
+    return error && error.category() == make_error_code(http::error::bad_method).category() &&
+           error != http::error::end_of_stream && error != http::error::partial_message;
+}
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket socket, const Routes& routes, const HttpLimits& limits, std::atomic<size_t>& open)
@@ -71,6 +77,7 @@ private:
     void onHead(beast::error_code error) {
         if (error == http::error::header_limit) return answer(refusal(http::status::request_header_fields_too_large, "request head too large"));
         if (error == http::error::body_limit) return answer(refusal(http::status::payload_too_large, "body too large"));
+        if (isMalformed(error)) return answer(refusal(http::status::bad_request, "malformed request"));
         if (error) return close(error);
         const auto& head = parser_->get();
         if (size_t(std::distance(head.begin(), head.end())) > limits_.headerFields)
@@ -103,18 +110,25 @@ private:
 
     void answer(Response response) {
         response_ = std::move(response);
+        if (auto* text = std::get_if<TextResponse>(&response_)) writeNext(textWriter_.emplace(*text));
+        else writeNext(fileWriter_.emplace(std::get<FileResponse>(response_)));
+    }
+
+    // Writes the answer piece by piece. Each piece re-arms the deadline: a large file may take
+    // long over a slow line, but a client that stops taking it is dropped.
+    template <typename Writer>
+    void writeNext(Writer& writer) {
         stream_.expires_after(limits_.requestTime);
-        std::visit(
-            [this](auto& message) {
-                http::async_write(stream_, message, [self = shared_from_this()](beast::error_code error, size_t) {
-                    self->onWritten(error);
-                });
-            },
-            response_);
+        http::async_write_some(stream_, writer, [self = shared_from_this(), &writer](beast::error_code error, size_t) {
+            if (error || writer.is_done()) return self->onWritten(error);
+            self->writeNext(writer);
+        });
     }
 
     void onWritten(beast::error_code error) {
         bool keepAlive = std::visit([](auto& message) { return message.keep_alive(); }, response_);
+        textWriter_.reset();
+        fileWriter_.reset();
         response_ = TextResponse{};  // closes a served file now rather than with the connection
         if (error || !keepAlive) return close(error);
         readHead(limits_.idleTime);
@@ -144,6 +158,8 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     Response response_;
+    std::optional<http::response_serializer<http::string_body>> textWriter_;
+    std::optional<http::response_serializer<http::file_body>> fileWriter_;
     const Routes& routes_;
     const HttpLimits& limits_;
     std::atomic<size_t>& open_;

@@ -5,8 +5,9 @@
 // fields (431), a body over the route's limit (413, refused from its announced length before a
 // byte of it is read), a client that takes longer than `requestTime` to send a request or to take
 // an answer (the connection is closed; slow clients wait on timers, never on threads), more than
-// `connections` open connections (new ones are closed at once), and Nagle's delay on small
-// answers (TCP_NODELAY).
+// `connections` open connections (new ones are closed at once), a request the parser cannot
+// read (400), and Nagle's delay on small answers (TCP_NODELAY). An answer may take as long as
+// the client keeps taking it; one that stalls for `requestTime` is dropped.
 #pragma once
 
 #include <boost/beast/http.hpp>
@@ -31,7 +32,7 @@ using Response = std::variant<TextResponse, FileResponse>;
 struct HttpLimits {
     size_t headerBytes = 16 * 1024;
     size_t headerFields = 64;
-    std::chrono::seconds requestTime{10};  // to receive one request, or to deliver one answer
+    std::chrono::seconds requestTime{10};  // to receive one request; the longest stall in an answer
     std::chrono::seconds idleTime{30};     // between requests on a kept-alive connection
     size_t connections = 4096;
 };

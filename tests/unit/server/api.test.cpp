@@ -33,7 +33,7 @@ json syncBody(int64_t seq, int64_t delta, const std::string& device = "device000
 // The account's balance as a fresh device sees it (a zero sync changes nothing).
 int64_t balance(zl::test::LiveServer& live, const std::string& player = key) {
     static int checks = 0;
-    char device[16];
+    char device[32];
     std::snprintf(device, sizeof device, "check%07d", ++checks);
     auto answer = live.client().post("/api/sync", syncBody(1, 0, device, false, player).dump());
     return answer && answer->result_int() == 200 ? json::parse(answer->body())["gems"].get<int64_t>() : -1;
@@ -180,7 +180,7 @@ TEST_F(Api, AnswersCorsOnlyForTheConfiguredOrigins) {
         EXPECT_EQ(answer->result_int(), status) << origin;
         bool allowed = status == 204;
         EXPECT_EQ((*answer)[http::field::access_control_allow_origin], allowed ? origin : "") << origin;
-        if (allowed) EXPECT_EQ((*answer)[http::field::access_control_allow_headers], "Content-Type");
+        EXPECT_EQ((*answer)[http::field::access_control_allow_headers], allowed ? "Content-Type" : "");
     }
     Request post{http::verb::post, "/api/sync", 11};
     post.set(http::field::origin, "zephlark://zephlark.localhost");

@@ -88,7 +88,7 @@ TEST(SyncRequestParsing, RefusesBadInputWhole) {
         EXPECT_EQ(std::get<Refusal>(parsed).status, 400) << body.dump();
     }
     json manySeasons = json::object();
-    for (size_t i = 0; i <= maxSeasons; ++i) manySeasons["s" + std::to_string(i) + "-2026"] = json::object();
+    for (size_t i = 0; i <= maxSeasons; ++i) manySeasons[std::string("s").append(std::to_string(i)).append("-2026")] = json::object();
     json body = validRequest();
     body["seasons"] = manySeasons;
     for (std::string text : {body.dump(), std::string("not json"), std::string("[1]"), std::string(""),
