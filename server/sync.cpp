@@ -232,7 +232,7 @@ std::variant<SyncApplied, Refusal> applySync(const Account& account, const std::
     int64_t added = request.delta;
     if (mark && request.seq == mark->seq) {
         added = request.delta - mark->delta;  // a retry: what was applied the first time stays applied
-    } else if (mark && request.seq < mark->seq && !request.join) {
+    } else if (mark && request.seq < mark->seq && !request.join && request.seq != 1) {
         return Refusal{409, "seq already used"};
     }
     SyncApplied out{account, SyncMark{request.seq, request.delta}};

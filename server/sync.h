@@ -86,7 +86,8 @@ std::variant<Hello, Refusal> parseHello(std::string_view body);
 
 // The account after `request`, given the account as stored and the mark of the request's player,
 // device and game (none when that device never synced this account for the game). A seq below
-// the mark is refused (409) unless the request joins: a join starts the device's count afresh.
+// the mark is refused (409), except 1: a count that starts again (a join, or a device whose game
+// record was reset) is a fresh start, and refusing it would shut that device out for good.
 struct SyncApplied {
     Account account;
     SyncMark mark;

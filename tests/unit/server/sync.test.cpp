@@ -141,16 +141,21 @@ TEST(ApplySync, AppliesEachSeqOnceAndRetriesAddOnlyWhatIsNew) {
     EXPECT_EQ(ledger.account.gems, 185);
     ledger.apply(2, 35);  // the very same request twice changes nothing
     EXPECT_EQ(ledger.account.gems, 185);
+    ledger.apply(3, 5);
 
-    auto stale = ledger.apply(1, 100);
+    auto stale = ledger.apply(2, 100);
     ASSERT_TRUE(std::holds_alternative<Refusal>(stale));
     EXPECT_EQ(std::get<Refusal>(stale).status, 409);
-    EXPECT_EQ(ledger.account.gems, 185);
+    EXPECT_EQ(ledger.account.gems, 190);
 
-    // A join restarts the device's count at 1; the whole local balance comes along.
-    ledger.apply(1, 20, true);
-    EXPECT_EQ(ledger.account.gems, 205);
-    EXPECT_EQ(ledger.mark->seq, 1);
+    // A join, or a device whose game record was reset, starts its count again at 1; the whole
+    // local balance comes along.
+    for (bool join : {true, false}) {
+        ledger.mark->seq = 7;
+        ledger.apply(1, 20, join);
+        EXPECT_EQ(ledger.mark->seq, 1);
+    }
+    EXPECT_EQ(ledger.account.gems, 230);
 }
 
 TEST(ApplySync, KeepsGemsAtZeroOrAbove) {
