@@ -118,7 +118,9 @@ void checkWindows(UpdatePorts ports, const UpdateCheck& check, UpdateDone done) 
 
 }  // namespace
 
-void checkForUpdate(UpdatePorts ports, const UpdateCheck& check, UpdateDone done) {
+void checkForUpdate(UpdatePorts ports, const UpdateCheck& given, UpdateDone done) {
+    UpdateCheck check = given;
+    if (check.base.empty()) check.base = serverBase(ports.page);
     const std::string_view kind = platformKind(ports.page);
     if (kind == platformAndroid) checkAndroid(ports, check, std::move(done));
     else if (kind == platformWindows) checkWindows(ports, check, std::move(done));
@@ -137,9 +139,8 @@ void scheduleUpdateCheck(UpdatePorts ports, Clock& clock, bool debug, UpdateChec
                          std::function<void(const std::string& outcome)> status, UpdateSwitches switches) {
     ports.page.setGlobal("__qmVersion", check.version);
     if (debug || switches.noUpdates) return;
-    clock.setTimeout(updateDelayMs(switches.delay), [ports, check = std::move(check), status = std::move(status),
-                                                     base = std::move(switches.base)]() mutable {
-        check.base = base.empty() ? serverBase(ports.page) : base;
+    check.base = std::move(switches.base);
+    clock.setTimeout(updateDelayMs(switches.delay), [ports, check = std::move(check), status = std::move(status)] {
         checkForUpdate(ports, check, [ports, status](const std::string& outcome) {
             if (status) status(outcome);
             ports.page.setGlobal("__qmUpdate", outcome);

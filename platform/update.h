@@ -46,7 +46,7 @@ struct UpdateCheck {
     std::string title;    // shown in the toast and the notice
     std::string version;  // the running version
     UpdateMessages messages;
-    std::string base;  // where "/updates/..." is requested (serverBase, or the build's own)
+    std::string base{};  // where "/updates/..." is requested; empty: serverBase
 };
 
 using UpdateDone = std::function<void(const std::string& outcome)>;
@@ -64,7 +64,7 @@ double updateDelayMs(std::string_view delay);
 
 // At the layer's start: publishes __qmVersion; outside debug mode and unless the build switches
 // updates off, runs checkForUpdate once after the delay and hands its outcome to status (the
-// layer's updateStatus) and to __qmUpdate. check.base is filled in here.
+// layer's updateStatus) and to __qmUpdate. check.base is the build's switch here.
 void scheduleUpdateCheck(UpdatePorts ports, Clock& clock, bool debug, UpdateCheck check,
                          std::function<void(const std::string& outcome)> status, UpdateSwitches switches = {});
 
