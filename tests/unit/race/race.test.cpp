@@ -21,10 +21,13 @@ std::vector<EventKind> kinds(const Race& race) {
 
 using test::flatRace;
 
-Race soloFlatRace(Perks perks = {}) { return flatRace(dailyTrackDef("2026-12-16"), perks); }
+const TrackDef solo = dailyTrackDef("2026-12-16");
 
-void putObject(Race& race, ObjectKind kind, double x, int id = 1000) {
-    race.seg(race.p.z + lookAhead).objs.push_back({id, kind, x, false});
+// A flat solo race with objects on the segment a ship at the start touches (lookAhead ahead).
+Race soloFlatRace(Perks perks = {}, std::vector<TrackObject> touched = {}) {
+    std::vector<Segment> road = test::flatRoad(solo);
+    road[static_cast<std::size_t>(lookAhead / segmentLength)].objs = std::move(touched);
+    return flatRace(solo, perks, std::move(road));
 }
 
 TEST(Race, CreationPlacesTheFieldAheadOfThePlayer) {
@@ -108,9 +111,9 @@ TEST(Race, BoostRefusalsAndStart) {
 
 TEST(Race, RockHitKeepsSpeedByHullAndIgnoresContactsRightAfter) {
     for (auto [hull, kept] : {std::pair(0, 3600.0), std::pair(4, 7920.0)}) {
-        Race race = soloFlatRace({.hull = hull});
+        // Both rocks lie on the segment the ship touches in its first two steps.
+        Race race = soloFlatRace({.hull = hull}, {{1, ObjectKind::rock, 0.1}, {2, ObjectKind::rock, 0}});
         race.p.speed = baseMaxSpeed;
-        putObject(race, ObjectKind::rock, 0.1);
         race.update(step, {});
         EXPECT_NEAR(race.p.speed, kept, 1e-9) << hull;
         EXPECT_EQ(race.p.hits, 1);
@@ -118,7 +121,6 @@ TEST(Race, RockHitKeepsSpeedByHullAndIgnoresContactsRightAfter) {
         EXPECT_EQ(kinds(race), std::vector{EventKind::crash});
 
         race.events.clear();
-        putObject(race, ObjectKind::rock, 0);
         race.update(step, {});
         EXPECT_EQ(race.p.hits, 1) << "a second rock within 0.6 s is ignored";
         EXPECT_TRUE(race.events.empty());
@@ -127,16 +129,15 @@ TEST(Race, RockHitKeepsSpeedByHullAndIgnoresContactsRightAfter) {
 
 TEST(Race, CrystalsChargeTheMeterUpToFull) {
     for (auto [booster, start, expected] : {std::tuple(0, 0.0, 0.1), std::tuple(4, 0.0, 0.14), std::tuple(0, 0.95, 1.0)}) {
-        Race race = soloFlatRace({.booster = booster});
+        Race race = soloFlatRace({.booster = booster}, {{1, ObjectKind::crystal, 0}});
         race.p.boost = start;
-        putObject(race, ObjectKind::crystal, 0);
         race.update(step, {});
         EXPECT_NEAR(race.p.boost, expected, 1e-12);
         EXPECT_EQ(race.p.coins, 1);
         EXPECT_EQ(race.p.crystals, 1);
         ASSERT_EQ(race.events.size(), 1u);
         EXPECT_EQ(race.events[0].kind, EventKind::crystal);
-        EXPECT_TRUE(race.seg(race.p.z - race.p.speed * step + lookAhead).objs.back().taken);
+        EXPECT_EQ(race.snapshot().taken, std::vector{1});
     }
 }
 

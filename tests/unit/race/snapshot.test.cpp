@@ -34,7 +34,7 @@ TEST(Snapshot, JsonRoundTripRestoresTheRace) {
     EXPECT_EQ(*read, data);
 
     Race resumed(trackDef(2));
-    resumed.restore(*read);
+    ASSERT_TRUE(resumed.restore(*read));
     EXPECT_EQ(resumed.state, RaceState::race);
     EXPECT_EQ(resumed.p.speed, 5000);
     EXPECT_EQ(resumed.p.boostT, 0);
@@ -47,14 +47,14 @@ TEST(Snapshot, CountdownAndFinishedStatesRestoreStanding) {
     Race counting(trackDef(0));
     counting.update(0.5, {});
     Race resumed(trackDef(0));
-    resumed.restore(counting.snapshot());
+    ASSERT_TRUE(resumed.restore(counting.snapshot()));
     EXPECT_EQ(resumed.state, RaceState::count);
     EXPECT_EQ(resumed.count, 2.5);
     EXPECT_EQ(resumed.p.speed, 0);
 
-    RaceSnapshotData done = raceAfter(60).snapshot();
+    RaceSnapshotData done = raceAfter(60, trackDef(0)).snapshot();
     done.state = RaceState::done;
-    resumed.restore(done);
+    ASSERT_TRUE(resumed.restore(done));
     EXPECT_EQ(resumed.state, RaceState::race);
     EXPECT_EQ(resumed.p.speed, 0);
 }
