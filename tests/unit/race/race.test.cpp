@@ -182,6 +182,43 @@ TEST(Race, LastLapLineAndFinishInOneStep) {
     EXPECT_EQ(race.lap(), 3);
 }
 
+// The rule the rivals' lane choice follows, counted the plain way: a rock within 0.36 of the lane
+// on any of the 25 segments ahead.
+bool blockedByCount(const Race& race, double z, double lane) {
+    for (int ahead = 1; ahead <= 25; ++ahead)
+        for (const TrackObject& o : race.seg(z + segmentLength * ahead).objs)
+            if (o.kind == ObjectKind::rock && std::abs(o.x - lane) < 0.36) return true;
+    return false;
+}
+
+// Rocks on every lane in turn, some across the lap line: after every step, no rival heads for a
+// blocked lane while another lane is free. The race skips rock-free stretches of road by a
+// window count; the plain count here must agree with every choice it made.
+TEST(Race, RivalsLeaveLanesBlockedByRocks) {
+    std::vector<Segment> road = test::flatRoad();
+    const int n = static_cast<int>(road.size());
+    int id = 1;
+    for (int i : {2, 40, 41, 90, 150, 151, 152, 230, 300, n - 20, n - 3, n - 1})
+        road[static_cast<std::size_t>(i)].objs.push_back({id++, ObjectKind::rock, laneX[static_cast<std::size_t>(i % 3)]});
+    Race race = flatRace(trackDef(0), {}, std::move(road));
+    int moves = 0;
+    for (int k = 0; k < 60 * 40; ++k) {
+        std::vector<double> from;
+        for (const Rival& r : race.cars) from.push_back(r.z);
+        const std::vector<Rival> before = race.cars;
+        race.update(step, {});
+        for (std::size_t i = 0; i < race.cars.size(); ++i) {
+            const Rival& r = race.cars[i];
+            if (r.finished > 0) continue;
+            const bool anyFree = std::any_of(laneX.begin(), laneX.end(),
+                                             [&](double lane) { return !blockedByCount(race, from[i], lane); });
+            if (anyFree) EXPECT_FALSE(blockedByCount(race, from[i], r.targetX)) << "rival " << i << " step " << k;
+            moves += r.targetX != before[i].targetX;
+        }
+    }
+    EXPECT_GT(moves, 20);
+}
+
 // The generator, the race step and the bot driver together: a reference race.
 TEST(Race, BotWinsSunriseLoop) {
     Race race(trackDef(0));
