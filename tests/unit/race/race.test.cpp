@@ -212,7 +212,9 @@ TEST(Race, RivalsLeaveLanesBlockedByRocks) {
             if (r.finished > 0) continue;
             const bool anyFree = std::any_of(laneX.begin(), laneX.end(),
                                              [&](double lane) { return !blockedByCount(race, from[i], lane); });
-            if (anyFree) EXPECT_FALSE(blockedByCount(race, from[i], r.targetX)) << "rival " << i << " step " << k;
+            if (anyFree) {
+                EXPECT_FALSE(blockedByCount(race, from[i], r.targetX)) << "rival " << i << " step " << k;
+            }
             moves += r.targetX != before[i].targetX;
         }
     }
