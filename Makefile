@@ -3,7 +3,7 @@ NATIVE := build/native
 WASM   := build/wasm
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all setup native web host test run bench bench-server sim unit
+.PHONY: all setup native web host test run bench bench-server sim unit sanitize
 
 all: native web
 
@@ -23,9 +23,16 @@ host: web
 	@cmake --preset native >/dev/null
 	@cmake --build --preset native --target zephlark
 
-# The web game first: the desktop host (in the native build) embeds it.
-test: web native
+# The web game first: the desktop host (in the native build) embeds it. Then the unit tests
+# once more under the address and undefined-behaviour sanitizers.
+test: web native sanitize
 	@ctest --preset native
+	@ctest --preset sanitize
+
+# The unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer (build/sanitize).
+sanitize: setup
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize
 
 # Unit tests only: a quick loop while working on logic.
 unit: native

@@ -1,27 +1,19 @@
-// Race start and end, pause, the stored run, race events and input.
+// Race start and end, pause, the stored run, the tick and the race events.
 #include "game/controller.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
+#include "game/loop.h"
+#include "progress/finish.h"
 #include "race/snapshot_json.h"
 
 namespace zl {
 
-int seasonPoints(int place, bool daily) {
-    int points = place == 1 ? 8 : place <= 3 ? 5 : 3;
-    return points + (daily ? 4 : 0);
-}
-
 namespace {
 
-// Key names as the page reports them, in lower case: "ArrowLeft" and "arrowleft" are one key.
-std::string keyName(std::string_view key) {
-    std::string name(key);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return name;
-}
+// A race of a few minutes: its input record then never grows inside a frame.
+constexpr std::size_t expectedTicks = 60 * 180;
 
 }  // namespace
 
@@ -49,14 +41,18 @@ ScreenActions RaceController::actions() {
 void RaceController::startRace(const TrackDef& trackDef, const RaceSnapshotData* snapshot) {
     env_.sound.unlock();
     ++serial_;
-    def = trackDef;
-    race = std::make_unique<Race>(trackDef, perksOf(env_.save));
-    paused = false;
-    ended = false;
-    lastBeep = 4;
-    if (snapshot) race->restore(*snapshot);
+    def_ = trackDef;
+    race_ = std::make_unique<Race>(trackDef, perksOf(env_.save));
+    paused_ = false;
+    ended_ = false;
+    lastBeep_ = 4;
+    input_.dropBoost();
+    inputs_.clear();
+    inputs_.reserve(expectedTicks);
+    // readRun lets only fitting runs through; one that does not fit leaves the race fresh.
+    if (snapshot) static_cast<void>(race_->restore(*snapshot));
     screens_->showHud(trackDef);
-    screens_->updateHud(*race);
+    screens_->updateHud(*race_);
     ++env_.save.races;
     writeSave(env_.store, env_.save);
     env_.sound.startMusic();
@@ -67,16 +63,17 @@ void RaceController::startRace(const TrackDef& trackDef, const RaceSnapshotData*
 }
 
 void RaceController::pause() {
-    if (!race || paused || ended) return;
-    paused = true;
+    if (!race_ || paused_ || ended_) return;
+    paused_ = true;
+    input_.dropBoost();  // a paused race takes no boost, not even one pressed just before
     screens_->showPause();
     storeRun();
 }
 
 void RaceController::storeRun() {
-    if (!race || !def || ended || race->state == RaceState::done) return;
-    RaceSnapshotData snap = race->snapshot();
-    if (def->index < 0) snap.day = today();
+    if (!race_ || !def_ || ended_ || race_->state == RaceState::done) return;
+    RaceSnapshotData snap = race_->snapshot();
+    if (def_->index < 0) snap.day = today();
     env_.store.set(runKey, writeSnapshot(snap));  // a refused write keeps the previous copy
 }
 
@@ -87,6 +84,7 @@ std::optional<RaceSnapshotData> RaceController::readRun() {
     if (!run || run->v != 1) return std::nullopt;
     if (run->track < 0 && run->day != today()) return std::nullopt;  // a daily run expires at UTC midnight
     if (run->track >= trackCount) return std::nullopt;
+    if (Race(defOf(run->track)).snapshotFault(*run)) return std::nullopt;
     return run;
 }
 
@@ -99,11 +97,33 @@ void RaceController::refreshResumeHint() {
     screens_->saved.clear();
     auto run = readRun();
     if (!run) return;
-    TrackDef runDef = defOf(run->track);
+    const TrackDef runDef = defOf(run->track);
     Race probe(runDef);
-    // Clamped before the cast: a stored position can be anything a number can be.
-    int lap = static_cast<int>(std::clamp(std::floor(run->p.z / probe.length) + 1, 1.0, double(probe.laps)));
-    screens_->saved = runDef.name + " · lap " + std::to_string(lap) + " of " + std::to_string(probe.laps);
+    if (!probe.restore(*run)) return;
+    screens_->saved = runDef.name + " · lap " + std::to_string(probe.lap()) + " of " + std::to_string(probe.laps);
+}
+
+void RaceController::tick(const RaceInput& input) {
+    if (!running()) return;
+    inputs_.push_back(input);
+    race_->update(tickSeconds, input);
+}
+
+void RaceController::afterTicks(double frameSeconds) {
+    if (!race_) return;
+    if (race_->state == RaceState::count) {
+        int whole = static_cast<int>(std::ceil(race_->count));
+        if (whole < lastBeep_) {
+            lastBeep_ = whole;
+            env_.sound.play("count");
+        }
+    }
+    playRaceEvents(*race_);
+    autosave_ += frameSeconds;
+    if (autosave_ > autosaveSeconds) {
+        autosave_ = 0;
+        storeRun();
+    }
 }
 
 void RaceController::playRaceEvents(Race& r) {
@@ -124,110 +144,44 @@ void RaceController::playRaceEvents(Race& r) {
 }
 
 void RaceController::finishRace() {
-    if (!race || !def) return;
-    bool daily = def->index < 0;
-    int place = race->p.place;
-    double time = race->p.finished;
-    ended = true;
+    if (!race_ || !def_) return;
+    ended_ = true;
     env_.sound.stopMusic();
     clearRun();
 
-    SaveData& save = env_.save;
-    bool best = false;
-    bool newTrack = false;
-    int coins = 0;
-    if (daily) {
-        std::string day = today();
-        if (save.daily.day != day) {
-            save.daily.day = day;
-            save.daily.best = 0;
-            save.daily.plays = 0;
-        }
-        ++save.daily.plays;
-        if (save.daily.best == 0 || time < save.daily.best) {
-            save.daily.best = time;
-            best = true;
-        }
-        coins = race->p.coins;
-    } else {
-        int index = def->index;
-        coins = coinsForPlace(place) + race->p.coins;
-        auto prev = save.place.find(index);
-        if (prev == save.place.end() || place < prev->second) {
-            bool opensNext = place <= 3 && (prev == save.place.end() || prev->second > 3) && index < trackCount - 1;
-            save.place[index] = place;
-            newTrack = opensNext;
-        }
-        auto stored = save.time.find(index);
-        if (stored == save.time.end() || time < stored->second) {
-            best = stored != save.time.end();  // a first finish records its time without announcing it
-            save.time[index] = time;
-        }
-        if (place == 1) ++save.wins;
-    }
-    save.coins += coins;
-    save.crystals += race->p.crystals;
-    if (env_.points) env_.points(seasonPoints(place, daily));
-    writeSave(env_.store, save);
-    env_.sound.play(daily || place <= 3 ? "win" : "lose");
+    FinishOutcome outcome = recordFinish(env_.save, *def_, race_->p, today());
+    env_.save = std::move(outcome.save);
+    if (env_.points) env_.points(outcome.seasonPoints);
+    writeSave(env_.store, env_.save);
+    const RaceResult& result = outcome.result;
+    env_.sound.play(result.daily || result.place <= 3 ? "win" : "lose");
 
-    RaceResult result{*def, place, time, coins, race->p.crystals, race->p.hits, best, daily, save.daily.best, newTrack};
     int finished = serial_;
     env_.clock.setTimeout(resultsDelayMs, [this, result, finished] {
         if (serial_ != finished) return;  // a race started meanwhile keeps the screen
         screens_->showResults(result);
-        race.reset();
+        race_.reset();
     });
 }
 
-double RaceController::steerInput() const {
-    double s = 0;
-    if (keysDown.contains("arrowleft") || keysDown.contains("a")) s -= 1;
-    if (keysDown.contains("arrowright") || keysDown.contains("d")) s += 1;
-    if (pointerX && viewWidth > 0) s += std::clamp((*pointerX - viewWidth / 2) / (viewWidth * 0.22), -1.0, 1.0);
-    return std::clamp(s, -1.0, 1.0);
-}
-
 bool RaceController::keyDown(std::string_view key) {
-    std::string name = keyName(key);
-    keysDown.insert(name);
-    bool boostKey = name == " " || name == "arrowup" || name == "w";
-    if (boostKey && race && !paused) race->useBoost();
-    if (name == "escape" || name == "p") pause();
-    return boostKey;
+    KeyRole role = input_.keyDown(key);
+    if (role == KeyRole::boost && race_ && !paused_) input_.pressBoost();
+    if (role == KeyRole::pause) pause();
+    return role == KeyRole::boost;
 }
-
-void RaceController::keyUp(std::string_view key) { keysDown.erase(keyName(key)); }
 
 void RaceController::pointer(PointerPhase phase, int id, double x) {
-    switch (phase) {
-        case PointerPhase::down:
-            env_.sound.unlock();
-            pointerX = x;
-            pointerId = id;
-            env_.window.capturePointer(id);
-            break;
-        case PointerPhase::move:
-            if (id == pointerId && pointerX) pointerX = x;
-            break;
-        case PointerPhase::up:
-        case PointerPhase::cancel:
-            if (id == pointerId) {
-                pointerX.reset();
-                pointerId = -1;
-            }
-            break;
+    if (phase == PointerPhase::down) {
+        env_.sound.unlock();
+        env_.window.capturePointer(id);
     }
-}
-
-void RaceController::focusLost() {
-    keysDown.clear();
-    pointerX.reset();
+    input_.pointer(phase, id, x);
 }
 
 void RaceController::play(int track) {
     clearRun();
-    startRace(trackDef(std::clamp(track, 0, trackCount - 1)));
+    startRace(trackDef(track));
 }
 
 void RaceController::daily() {
@@ -249,19 +203,19 @@ void RaceController::persist() {
     env_.sound.setSound(env_.save.settings.sound);
     env_.sound.setMusic(env_.save.settings.music);
     if (!env_.save.settings.music) env_.sound.stopMusic();
-    else if (race) env_.sound.startMusic();
+    else if (race_) env_.sound.startMusic();
 }
 
 void RaceController::menu() {
-    race.reset();
-    def.reset();
-    paused = false;
+    race_.reset();
+    def_.reset();
+    paused_ = false;
     env_.sound.stopMusic();
     refreshResumeHint();
     screens_->showMenu();
 }
 
-void RaceController::resume() { paused = false; }
+void RaceController::resume() { paused_ = false; }
 
 void RaceController::quit() {
     storeRun();
@@ -269,23 +223,23 @@ void RaceController::quit() {
 }
 
 void RaceController::restart() {
-    if (!def) return;
-    TrackDef fresh = defOf(def->index);
+    if (!def_) return;
+    TrackDef fresh = defOf(def_->index);
     clearRun();
     startRace(fresh);
 }
 
 void RaceController::next() {
-    if (!def) return;
-    TrackDef nextDef = trackDef(std::min(trackCount - 1, def->index + 1));
+    if (!def_) return;
+    TrackDef nextDef = trackDef(std::min(trackCount - 1, def_->index + 1));
     clearRun();
     startRace(nextDef);
 }
 
 void RaceController::boost() {
-    if (!race || paused) return;
+    if (!race_ || paused_) return;
     env_.sound.unlock();
-    race->useBoost();
+    input_.pressBoost();
 }
 
 }  // namespace zl

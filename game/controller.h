@@ -1,15 +1,17 @@
 // The race controller: starts, pauses, resumes and ends races, keeps the stored copy of an
-// interrupted race ("zephlark.run.v1"), turns a finish into coins, records and unlocks,
-// plays each frame's race events, and turns keys and the pointer into steering and boosts.
+// interrupted race ("zephlark.run.v1"), advances the running race one tick at a time with the
+// player's input, and plays each frame's race events. The finish's bookkeeping is
+// recordFinish (progress/finish.h); the player's keys and pointer are PlayerInput.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "game/input.h"
 #include "game/sound.h"
 #include "platform/clock.h"
 #include "platform/store.h"
@@ -23,9 +25,7 @@ namespace zl {
 inline constexpr std::string_view runKey = "zephlark.run.v1";
 inline constexpr double resultsDelayMs = 1300;
 inline constexpr double steerHintDelayMs = 3300;
-
-// Season points for a finish: 8 for a win, 5 for 2nd and 3rd, 3 otherwise; +4 on the daily sprint.
-int seasonPoints(int place, bool daily);
+inline constexpr double autosaveSeconds = 5;
 
 // What the controller needs from the rest of the game.
 struct ControllerEnv {
@@ -45,21 +45,27 @@ public:
     void attach(Screens& screens) { screens_ = &screens; }
     ScreenActions actions();
 
+    // A snapshot that does not fit the race is not restored: the race starts afresh.
     void startRace(const TrackDef& def, const RaceSnapshotData* snapshot = nullptr);
     void pause();
     void storeRun();
-    std::optional<RaceSnapshotData> readRun();
+    std::optional<RaceSnapshotData> readRun();  // only a run that a race of its track accepts
     void clearRun();
     void refreshResumeHint();
+
+    // One tick of the running race with its input: the only way a race advances.
+    void tick(const RaceInput& input);
+    // After a frame's ticks: the countdown beeps, the race's events, and the autosave.
+    void afterTicks(double frameSeconds);
     void playRaceEvents(Race& race);
     void finishRace();
-    double steerInput() const;
 
-    // Input
+    // Input from the window; the boost keys and button wait for the next tick.
     bool keyDown(std::string_view key);  // true: suppress the key's default action
-    void keyUp(std::string_view key);
+    void keyUp(std::string_view key) { input_.keyUp(key); }
     void pointer(PointerPhase phase, int pointerId, double x);
-    void focusLost();
+    void focusLost() { input_.focusLost(); }
+    PlayerInput& input() { return input_; }
 
     // ScreenActions
     void play(int track);
@@ -73,16 +79,15 @@ public:
     void next();
     void boost();
 
-    std::unique_ptr<Race> race;
-    std::optional<TrackDef> def;
-    bool paused = false;
-    bool ended = false;
-    int lastBeep = 4;
-    double autosave = 0;  // seconds since the last autosave; not reset at a race start
-    std::set<std::string, std::less<>> keysDown;
-    std::optional<double> pointerX;
-    int pointerId = -1;
-    double viewWidth = 0;  // layout units; set by the surface fit
+    Race* race() const { return race_.get(); }
+    const std::optional<TrackDef>& def() const { return def_; }
+    bool paused() const { return paused_; }
+    bool ended() const { return ended_; }
+    bool running() const { return race_ && !paused_ && !ended_; }
+    int raceSerial() const { return serial_; }  // counts race starts
+    // The current race's inputs, one per tick since its start (or its resumption): replaying
+    // them on a race started the same way gives the same race.
+    const std::vector<RaceInput>& inputs() const { return inputs_; }
 
 private:
     std::string today() const;
@@ -90,7 +95,15 @@ private:
 
     ControllerEnv env_;
     Screens* screens_ = nullptr;
-    int serial_ = 0;  // counts race starts, so a late timer knows whether its race is still current
+    PlayerInput input_;
+    std::unique_ptr<Race> race_;
+    std::optional<TrackDef> def_;  // outlives the race after the finish, for restart and next
+    bool paused_ = false;
+    bool ended_ = false;
+    int lastBeep_ = 4;
+    double autosave_ = 0;  // seconds since the last autosave; not reset at a race start
+    std::vector<RaceInput> inputs_;
+    int serial_ = 0;  // a late timer knows by it whether its race is still current
 };
 
 }  // namespace zl

@@ -30,7 +30,7 @@ GameHooks Game::hooks() {
         }
     };
     h.onClose = [this] {
-        if (controller_.race) return;
+        if (controller_.race()) return;
         controller_.refreshResumeHint();
         screens_->showMenu();
     };
@@ -74,7 +74,7 @@ void Game::boot() {
     meta_.init(hooks());  // before the menu, which embeds the meta layer's bar
     screens_->showMenu();
     env_.clock.setTimeout(1900, [this] {
-        if (!controller_.race) meta_.autoDaily();
+        if (!controller_.race()) meta_.autoDaily();
     });
     requestFrame();
     // The offline cache is registered by the page's boot module, once the page has loaded.
@@ -102,7 +102,7 @@ void Game::fitSurface() {
     // step mid-frame would come out unscaled.
     env_.screen.setTransform(dpr, 0, 0, dpr, 0, 0);
     if (renderer_) renderer_->drawDist = drawDistances[quality];
-    controller_.viewWidth = viewWidth;
+    controller_.input().viewWidth = viewWidth;
 }
 
 void Game::watchFrameRate(double frameSeconds) {
@@ -121,40 +121,29 @@ void Game::onFrame(double t) {
     double frameSeconds = std::max(0.0, (t - lastFrame_) / 1000);
     lastFrame_ = t;
     env_.screen.setTransform(dpr, 0, 0, dpr, 0, 0);
-    if (controller_.race && controller_.def) raceFrame(*controller_.race, frameSeconds);
+    if (controller_.race() && controller_.def()) raceFrame(*controller_.race(), frameSeconds);
     else demoFrame(frameSeconds);
     requestFrame();
 }
 
 void Game::raceFrame(Race& race, double frameSeconds) {
     RaceController& c = controller_;
-    if (!c.paused && !c.ended) {
-        watchFrameRate(frameSeconds);
-        double left = std::min(maxSimSeconds, frameSeconds);
-        // Steering is read once per frame and held through its sub-steps.
-        RaceInput input = autopilot ? botInput(race, 0.9) : RaceInput{c.steerInput(), false};
-        while (left > 0) {
-            double step = std::min(simStepSeconds, left);
-            left -= step;
-            race.update(step, input);
-            if (race.state == RaceState::done) break;
-        }
-        if (race.state == RaceState::count) {
-            int whole = static_cast<int>(std::ceil(race.count));
-            if (whole < c.lastBeep) {
-                c.lastBeep = whole;
-                env_.sound.play("count");
-            }
-        }
-        c.playRaceEvents(race);
-        c.autosave += frameSeconds;
-        if (c.autosave > 5) {
-            c.autosave = 0;
-            c.storeRun();
-        }
+    if (c.raceSerial() != tickedRace_) {
+        tickedRace_ = c.raceSerial();
+        raceTick_.start(race);
     }
-    renderer_->render(env_.screen, race, viewWidth, viewHeight, dpr,
-                      c.paused ? 0 : std::min(maxAnimSeconds, frameSeconds));
+    if (c.running()) {
+        watchFrameRate(frameSeconds);
+        for (int n = raceTick_.take(frameSeconds); n > 0 && race.state != RaceState::done; --n) {
+            raceTick_.before = poseOf(race);
+            // The player's input is taken every tick, so that a boost press never outlives its tick.
+            RaceInput input = c.input().take();
+            if (autopilot) input = botInput(race, 0.9, env_.random);
+            c.tick(input);
+        }
+        c.afterTicks(frameSeconds);
+    }
+    drawBetweenTicks(race, raceTick_, c.paused() ? 0 : std::min(maxAnimSeconds, frameSeconds));
     screens_->updateHud(race);
 }
 
@@ -164,14 +153,26 @@ void Game::demoFrame(double frameSeconds) {
         def.rivalPace = demoPace;
         demo_ = std::make_unique<Race>(def);
         demo_->count = 0;  // the first update starts it without a countdown
+        demoTick_.start(*demo_);
     }
-    double step = std::min(maxAnimSeconds, frameSeconds);
-    demo_->update(step, botInput(*demo_, 1));
+    for (int n = demoTick_.take(frameSeconds); n > 0 && demo_->state != RaceState::done; --n) {
+        demoTick_.before = poseOf(*demo_);
+        demo_->update(tickSeconds, botInput(*demo_, 1, env_.random));
+    }
     demo_->events.clear();  // the demo makes no sound
     if (demo_->state == RaceState::done) demo_.reset();  // the next frame starts a fresh one
-    else renderer_->render(env_.screen, *demo_, viewWidth, viewHeight, dpr, step);
+    else drawBetweenTicks(*demo_, demoTick_, std::min(maxAnimSeconds, frameSeconds));
     env_.screen.setFillStyle(demoDim);
     env_.screen.fillRect(0, 0, viewWidth, viewHeight);
+}
+
+// The ships are drawn where they stand between the last two ticks, then put back: the race's
+// own state stays that of its last tick.
+void Game::drawBetweenTicks(Race& race, const FixedTick& tick, double animSeconds) {
+    const RacePose now = poseOf(race);
+    setPose(race, blend(tick.before, now, tick.alpha()));
+    renderer_->render(env_.screen, race, viewWidth, viewHeight, dpr, animSeconds);
+    setPose(race, now);
 }
 
 void Game::onPointer(PointerPhase phase, int pointerId, double x) { controller_.pointer(phase, pointerId, x); }

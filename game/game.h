@@ -79,6 +79,7 @@ private:
     void requestFrame();
     void raceFrame(Race& race, double frameSeconds);
     void demoFrame(double frameSeconds);
+    void drawBetweenTicks(Race& race, const FixedTick& tick, double animSeconds);
 
     GameEnv env_;
     SpriteSet sprites_;
@@ -90,7 +91,10 @@ private:
     std::unique_ptr<Screens> screens_;
     double lastFrame_ = 0;
     FrameRateWatch watch_;
+    FixedTick raceTick_;
+    int tickedRace_ = 0;  // the controller's race serial that raceTick_ belongs to
     std::unique_ptr<Race> demo_;
+    FixedTick demoTick_;
 };
 
 }  // namespace zl

@@ -1,9 +1,48 @@
-// Surface scale and the frame-rate watch.
+// The fixed tick, the poses between ticks, the surface scale and the frame-rate watch.
 #include "game/loop.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zl {
+
+RacePose poseOf(const Race& race) {
+    RacePose pose;
+    pose.player = {race.p.z, race.p.x};
+    pose.carCount = std::min(race.cars.size(), pose.cars.size());
+    for (std::size_t i = 0; i < pose.carCount; ++i) pose.cars[i] = {race.cars[i].z, race.cars[i].x};
+    return pose;
+}
+
+RacePose blend(const RacePose& from, const RacePose& to, double alpha) {
+    auto mix = [alpha](ShipPlace a, ShipPlace b) { return ShipPlace{a.z + (b.z - a.z) * alpha, a.x + (b.x - a.x) * alpha}; };
+    RacePose pose = to;
+    pose.player = mix(from.player, to.player);
+    for (std::size_t i = 0; i < std::min(from.carCount, to.carCount); ++i) pose.cars[i] = mix(from.cars[i], to.cars[i]);
+    return pose;
+}
+
+void setPose(Race& race, const RacePose& pose) {
+    race.p.z = pose.player.z;
+    race.p.x = pose.player.x;
+    for (std::size_t i = 0; i < std::min(pose.carCount, race.cars.size()); ++i) {
+        race.cars[i].z = pose.cars[i].z;
+        race.cars[i].x = pose.cars[i].x;
+    }
+}
+
+void FixedTick::start(const Race& race) {
+    carry = 0;
+    before = poseOf(race);
+}
+
+int FixedTick::take(double frameSeconds) {
+    carry += std::clamp(frameSeconds, 0.0, maxSimSeconds);
+    // A hair of tolerance: sixty frames of 1/60 s each make sixty ticks despite rounding.
+    const int ticks = static_cast<int>(std::floor(carry / tickSeconds + 1e-9));
+    carry = std::max(0.0, carry - ticks * tickSeconds);
+    return ticks;
+}
 
 double surfaceScale(double ratio, int quality) {
     if (!(ratio > 0)) ratio = 1;

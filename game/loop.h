@@ -1,16 +1,48 @@
-// The frame loop's pure rules: the surface scale per quality level and the adaptive-quality
-// watch. No clock and no surface here; game.cpp applies them.
+// The frame loop's pure rules: the fixed race tick with the pose drawn between ticks, the
+// surface scale per quality level and the adaptive-quality watch. No clock and no surface
+// here; game.cpp applies them.
 #pragma once
 
 #include <array>
+#include <cstddef>
+
+#include "race/race.h"
 
 namespace zl {
 
 inline constexpr std::array<double, 4> qualityScales{1, 0.75, 0.5, 0.38};
 inline constexpr std::array<int, 4> drawDistances{150, 110, 80, 75};
-inline constexpr double maxSimSeconds = 0.15;   // a stall slows the race instead of jumping it
-inline constexpr double simStepSeconds = 1.0 / 60;
+inline constexpr double maxSimSeconds = 0.15;  // a stall slows the race instead of jumping it
+inline constexpr double tickSeconds = 1.0 / 60;
 inline constexpr double maxAnimSeconds = 0.1;
+
+// Where the ships stand. A frame is drawn between two ticks: blending the poses of the last two
+// keeps the picture smooth on displays faster than the tick, without touching the race's rules.
+struct ShipPlace {
+    double z = 0, x = 0;
+};
+
+struct RacePose {
+    ShipPlace player;
+    std::array<ShipPlace, rivalRoster.size()> cars{};
+    std::size_t carCount = 0;
+};
+
+RacePose poseOf(const Race& race);
+RacePose blend(const RacePose& from, const RacePose& to, double alpha);  // alpha 0: from, 1: to
+void setPose(Race& race, const RacePose& pose);
+
+// A race's fixed tick: every race advances in ticks of exactly 1/60 s whatever the display's
+// rate, so the same input gives the same race at 60, 120 or 144 Hz. A frame adds its time,
+// capped, and runs the whole ticks it holds; the remainder waits for the next frame.
+struct FixedTick {
+    double carry = 0;  // s, less than one tick
+    RacePose before;   // the race before its last tick
+
+    void start(const Race& race);  // a new race: nothing carried
+    int take(double frameSeconds);  // whole ticks to run now
+    double alpha() const { return carry / tickSeconds; }  // how far the frame is past the last tick
+};
 
 // Surface pixels per layout unit for a display ratio (0: unknown) at a quality level.
 double surfaceScale(double ratio, int quality);

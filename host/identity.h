@@ -4,11 +4,13 @@
 
 #include <string_view>
 
+#include "platform/settings.h"
+
 namespace zl::host {
 
 inline constexpr std::string_view productName = "zephlark";
 inline constexpr std::string_view appIdentifier = "com.quolma.zephlark";
-inline constexpr std::string_view appVersion = "0.2.4";
+inline constexpr std::string_view appVersion = settings::appVersion;  // the project's version, set in CMakeLists.txt
 inline constexpr std::string_view appDescription = "zephlark - a quolma game";
 inline constexpr std::string_view makerName = "quolma";
 

@@ -14,6 +14,7 @@ namespace zl::host {
 namespace {
 
 std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text) {
+    if (text.empty()) return std::vector<std::uint8_t>{};  // the decoder takes no empty buffer
     std::vector<std::uint8_t> bytes(text.size());
     size_t length = 0;
     if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), " \r\n", &length,

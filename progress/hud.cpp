@@ -29,15 +29,6 @@ std::string hudKey(const Race& race) {
     return key;
 }
 
-std::string_view placeSuffix(int place) {
-    switch (place) {
-        case 1: return "st";
-        case 2: return "nd";
-        case 3: return "rd";
-        default: return "th";
-    }
-}
-
 Hud::Hud(Dom& dom) : dom_(dom) { dom_.setHidden(hudId::layer, true); }
 
 void Hud::show(const TrackDef& def) {
@@ -61,7 +52,7 @@ void Hud::update(const Race& race) {
 
     int place = race.place();
     dom_.setText(hudId::place, std::to_string(place));
-    dom_.setText(hudId::field, std::string(placeSuffix(place)) + " / " + std::to_string(race.cars.size() + 1));
+    dom_.setText(hudId::field, std::string(ordinalSuffix(place)) + " / " + std::to_string(race.cars.size() + 1));
     dom_.setText(hudId::lap, "Lap " + std::to_string(race.lap()) + "/" + std::to_string(race.laps));
     dom_.setText(hudId::time, formatTime(race.t));
     dom_.setText(hudId::coins, std::to_string(race.p.coins));

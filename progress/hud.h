@@ -35,8 +35,6 @@ std::string formatTime(double seconds);
 // The eight shown values joined by "|": place, lap, tenths of race time, charge in 40ths,
 // boosting, coins, state, countdown rounded up.
 std::string hudKey(const Race& race);
-// The place's suffix as the badge shows it: "st", "nd", "rd", else "th".
-std::string_view placeSuffix(int place);
 
 // A name of the game's icons ("ship", "trophy", ...) to a picture address; empty when unknown.
 using IconLookup = std::function<std::string(std::string_view name)>;

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/dom.h"
+#include "progress/finish.h"
 #include "progress/hud.h"
 #include "progress/save.h"
 #include "race/catalogue.h"
@@ -28,20 +29,6 @@ struct ScreenActions {
     std::function<void()> restart;
     std::function<void()> next;
     std::function<void()> boost;
-};
-
-// What the race controller hands the results screen.
-struct RaceResult {
-    TrackDef def{};
-    int place = 0;
-    double time = 0;  // finish time, s
-    int coins = 0;    // earned by this race
-    int crystals = 0;
-    int hits = 0;
-    bool best = false;      // a new best time
-    bool daily = false;     // the daily sprint
-    double dailyBest = 0;   // today's best daily time after this race, s
-    bool newTrack = false;  // this finish opened the next track
 };
 
 enum class ScreenMode { plain, modal, pop };

@@ -4,16 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 namespace zl {
 
 namespace {
-
-double generalRandom() {
-    static std::mt19937 engine{std::random_device{}()};
-    return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
-}
 
 // Scores of the three lanes, in laneX order: one pass down the road serves all three, each
 // lane's terms added in the same order as a pass of its own would.
@@ -54,7 +48,6 @@ bool wayClear(const Race& race) {
 }  // namespace
 
 RaceInput botInput(const Race& race, double skill, const std::function<double()>& random) {
-    auto draw = [&] { return random ? random() : generalRandom(); };
     const PlayerState& p = race.p;
     const int look = static_cast<int>(std::floor(10 + 22 * skill + 0.5));
     const double a = p.speed / race.maxSpeed();
@@ -63,7 +56,7 @@ RaceInput botInput(const Race& race, double skill, const std::function<double()>
     double best = 0;
     const std::array<double, 3> scores = laneScores(race, look);
     for (std::size_t i = 0; i < laneX.size(); ++i) {
-        const double score = scores[i] + (draw() - 0.5) * (1 - skill) * 30;
+        const double score = scores[i] + (random() - 0.5) * (1 - skill) * 30;
         if (i == 0 || score > best) {
             best = score;
             chosen = laneX[i];
@@ -75,7 +68,7 @@ RaceInput botInput(const Race& race, double skill, const std::function<double()>
     double steer = 4 * (chosen - p.x) + a * ahead.curve * 0.25 * 1.05;
     if (std::abs(ahead.curve) > 2.5 && skill > 0.5 && std::abs(p.x) < 0.8)
         steer = std::copysign(std::max(std::abs(steer), 0.7), ahead.curve);
-    steer += (draw() - 0.5) * (1 - skill) * 0.8;
+    steer += (random() - 0.5) * (1 - skill) * 0.8;
 
     return {std::clamp(steer, -1.0, 1.0), p.boost > 0.55 && wayClear(race)};
 }

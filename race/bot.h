@@ -8,8 +8,8 @@
 
 namespace zl {
 
-// random gives uniform numbers in [0, 1); each call draws exactly four of them.
-// Without one, a general-purpose (unseeded) source is used.
-RaceInput botInput(const Race& race, double skill = 0.8, const std::function<double()>& random = {});
+// random gives uniform numbers in [0, 1); each call draws exactly four of them. The caller
+// chooses the source: a seeded one replays a race, the platform's one plays a fresh one.
+RaceInput botInput(const Race& race, double skill, const std::function<double()>& random);
 
 }  // namespace zl

@@ -1,6 +1,8 @@
 // The catalogue's tables and the two TrackDef rules (catalogue track, daily sprint).
 #include "race/catalogue.h"
 
+#include <algorithm>
+
 namespace zl {
 
 const std::array<Region, regionCount> regions{{
@@ -32,20 +34,20 @@ const std::array<RivalInfo, 5> rivalRoster{{
     {4, "Zephyr", "#ff6fcf"},
 }};
 
-TrackDef trackDef(int i) {
+TrackDef trackDef(int index) {
+    const int i = std::clamp(index, 0, trackCount - 1);
     const double d = double(i) / (trackCount - 1);  // place in the difficulty ramp, 0..1
     const int k = i % 3;                            // place within the region
     TrackDef def;
     def.index = i;
     def.region = i / 3;
-    const bool listed = i >= 0 && i < trackCount;
-    def.name = listed ? std::string(trackNames[i]) : std::string();
+    def.name = std::string(trackNames[i]);
     def.laps = 3;
     def.seed = static_cast<std::uint32_t>(1013 + i * 7919);
     def.curviness = 0.3 + 0.55 * d + 0.04 * k;
     def.hills = 0.2 + 0.6 * d;
     def.rocks = 1 + 2 * d + 0.25 * k;
-    def.rivalPace = listed ? rivalPaceTable[i] : 0.9 + 0.12 * d;
+    def.rivalPace = rivalPaceTable[i];
     return def;
 }
 
@@ -73,16 +75,17 @@ TrackDef dailyTrackDef(std::string_view dayKey) {
     return def;
 }
 
-std::string ordinal(long long n) {
+std::string_view ordinalSuffix(long long n) {
     const long long m100 = ((n % 100) + 100) % 100;
-    const long long m10 = m100 % 10;
-    const char* suffix = "th";
-    if (m100 < 11 || m100 > 13) {
-        if (m10 == 1) suffix = "st";
-        else if (m10 == 2) suffix = "nd";
-        else if (m10 == 3) suffix = "rd";
+    if (m100 >= 11 && m100 <= 13) return "th";
+    switch (m100 % 10) {
+        case 1: return "st";
+        case 2: return "nd";
+        case 3: return "rd";
+        default: return "th";
     }
-    return std::to_string(n) + suffix;
 }
+
+std::string ordinal(long long n) { return std::to_string(n) + std::string(ordinalSuffix(n)); }
 
 }  // namespace zl

@@ -49,8 +49,11 @@ extern const std::array<std::string_view, trackCount> trackNames;
 extern const std::array<double, trackCount> rivalPaceTable;
 extern const std::array<RivalInfo, 5> rivalRoster;
 
+// The catalogue track of an index; an index outside 0..11 gives the nearer end of the catalogue.
 TrackDef trackDef(int index);
 TrackDef dailyTrackDef(std::string_view dayKey);
-std::string ordinal(long long n);
+// "st", "nd", "rd" or "th" after n: 1st, 12th, 22nd, 113th.
+std::string_view ordinalSuffix(long long n);
+std::string ordinal(long long n);  // n with its suffix
 
 }  // namespace zl

@@ -40,20 +40,21 @@ std::optional<RaceState> stateFromName(std::string_view name) {
     return std::nullopt;
 }
 
-Race::Race(TrackDef trackDef, Perks levels)
-    : def(std::move(trackDef)),
-      segs(generateTrack(def)),
-      length(segmentLength * static_cast<double>(segs.size())),
-      laps(def.laps),
-      rng(def.seed ^ raceSeedMix),
-      perks(levels) {
+Race::Race(TrackDef trackDef, Perks levels) : Race(trackDef, generateTrack(trackDef), levels) {}
+
+Race::Race(TrackDef trackDef, std::vector<Segment> road, Perks levels)
+    : def(std::move(trackDef)), laps(def.laps), rng(def.seed ^ raceSeedMix), perks(levels), segs_(std::move(road)) {
+    length = segmentLength * static_cast<double>(segs_.size());
     events.reserve(64);
-    rockSegsBefore_.assign(2 * segs.size() + 1, 0);
-    for (std::size_t i = 0; i < 2 * segs.size(); ++i) {
+    rockSegsBefore_.assign(2 * segs_.size() + 1, 0);
+    for (std::size_t i = 0; i < 2 * segs_.size(); ++i) {
         bool rock = false;
-        for (const TrackObject& o : segs[i % segs.size()].objs) rock = rock || o.kind == ObjectKind::rock;
+        for (const TrackObject& o : segs_[i % segs_.size()].objs) rock = rock || o.kind == ObjectKind::rock;
         rockSegsBefore_[i + 1] = rockSegsBefore_[i] + (rock ? 1 : 0);
     }
+    for (const Segment& s : segs_)
+        crystalCount_ += static_cast<int>(std::count_if(s.objs.begin(), s.objs.end(),
+                                                        [](const TrackObject& o) { return o.kind == ObjectKind::crystal; }));
     lapTimes.reserve(static_cast<std::size_t>(std::max(laps, 0)));  // a lap line never allocates
     if (def.rivalPace > 0) {
         cars.reserve(rivalRoster.size());
@@ -75,13 +76,13 @@ Race::Race(TrackDef trackDef, Perks levels)
 double Race::maxSpeed() const { return baseMaxSpeed * (1 + 0.035 * perks.engine); }
 
 std::size_t Race::segIndex(double z) const {
-    const long long n = static_cast<long long>(segs.size());
+    const long long n = static_cast<long long>(segs_.size());
     long long i = static_cast<long long>(std::floor(z / segmentLength)) % n;
     if (i < 0) i += n;
     return static_cast<std::size_t>(i);
 }
 
-const Segment& Race::seg(double z) const { return segs[segIndex(z)]; }
+const Segment& Race::seg(double z) const { return segs_[segIndex(z)]; }
 
 Segment& Race::seg(double z) { return const_cast<Segment&>(std::as_const(*this).seg(z)); }
 
@@ -222,7 +223,7 @@ bool Race::laneBlocked(double z, double lateral) const {
     const double last = std::floor((z + segmentLength * 25) / segmentLength);
     const auto span = static_cast<std::size_t>(last - first);
     const std::size_t start = segIndex(z + segmentLength);
-    if (span < segs.size() && rockSegsBefore_[start + span + 1] == rockSegsBefore_[start]) return false;
+    if (span < segs_.size() && rockSegsBefore_[start + span + 1] == rockSegsBefore_[start]) return false;
     for (int ahead = 1; ahead <= 25; ++ahead) {
         for (const TrackObject& o : seg(z + segmentLength * ahead).objs)
             if (o.kind == ObjectKind::rock && std::abs(o.x - lateral) < 0.36) return true;
@@ -282,16 +283,69 @@ RaceSnapshotData Race::snapshot() const {
     data.count = count;
     data.p = p;
     data.cars = cars;
-    for (const Segment& s : segs)
+    for (const Segment& s : segs_)
         for (const TrackObject& o : s.objs)
             if (o.taken) data.taken.push_back(o.id);
     data.laps = lapTimes;
     return data;
 }
 
+namespace {
+
+// Bounds of a stored run's values: anything outside them was never written by a race.
+constexpr double maxRaceSeconds = 24 * 3600;
+constexpr double maxStoredSpeed = 2 * baseMaxSpeed;  // above boost and ring together at the best engine
+constexpr double maxDistance = maxStoredSpeed * maxRaceSeconds;
+constexpr double maxTimer = 5;  // s; the longest boost lasts 4.48 s
+constexpr int maxHits = 1000000;
+
+// Finite and within [low, high]: NaN and the infinities fail every comparison or bound.
+bool within(double value, double low, double high) { return value >= low && value <= high; }
+
+}  // namespace
+
+std::optional<std::string_view> Race::snapshotFault(const RaceSnapshotData& data) const {
+    if (data.v != 1) return "v";
+    if (data.track != def.index) return "track";
+    if (!within(data.t, 0, maxRaceSeconds)) return "t";
+    if (!within(data.count, -1, 3)) return "count";
+    const PlayerState& q = data.p;
+    if (!within(q.z, 0, finishZ())) return "p.z";
+    if (!within(q.x, -1.9, 1.9)) return "p.x";
+    if (!within(q.speed, 0, maxStoredSpeed)) return "p.speed";
+    if (!within(q.boost, 0, 1)) return "p.boost";
+    for (double timer : {q.boostT, q.ringT, q.crashT})
+        if (!within(timer, -maxTimer, maxTimer)) return "p.timers";
+    if (q.coins < 0 || q.coins > crystalCount_ || q.crystals < 0 || q.crystals > crystalCount_) return "p.crystals";
+    if (q.hits < 0 || q.hits > maxHits) return "p.hits";
+    if (q.drift != 0 && q.drift != 1) return "p.drift";
+    if (q.finished != 0) return "p.finished";  // a finished race is never stored
+    const int field = static_cast<int>(cars.size()) + 1;
+    if (q.place < 0 || q.place > field || q.best < 0 || q.best > field) return "p.place";
+    if (data.cars.size() != cars.size()) return "cars";
+    for (std::size_t i = 0; i < data.cars.size(); ++i) {
+        const Rival& r = data.cars[i];
+        if (r.id != cars[i].id) return "cars.id";
+        if (!within(r.z, 0, maxDistance)) return "cars.z";
+        if (!within(r.x, -1, 1) || !within(r.targetX, -1, 1)) return "cars.x";
+        if (!within(r.speed, 0, maxStoredSpeed)) return "cars.speed";
+        if (!within(r.pace, 0, 2)) return "cars.pace";
+        if (!within(r.finished, 0, data.t)) return "cars.finished";
+        if (!within(r.laneT, -maxTimer, 6)) return "cars.laneT";
+    }
+    if (data.laps.size() >= static_cast<std::size_t>(std::max(laps, 1))) return "laps";
+    double previous = 0;
+    for (double lapTime : data.laps) {
+        if (!within(lapTime, previous, data.t)) return "laps";
+        previous = lapTime;
+    }
+    return std::nullopt;
+}
+
 // A boost, ring or crash running at the time of the snapshot is lost; the meter is kept, and a
 // race stored mid-flight resumes at half its speed.
-void Race::restore(const RaceSnapshotData& data) {
+bool Race::restore(const RaceSnapshotData& data) {
+    if (snapshotFault(data)) return false;
     t = data.t;
     state = data.state == RaceState::done ? RaceState::race : data.state;
     count = data.count;
@@ -302,8 +356,9 @@ void Race::restore(const RaceSnapshotData& data) {
     lapTimes = data.laps;
     std::vector<int> taken = data.taken;
     std::sort(taken.begin(), taken.end());
-    for (Segment& s : segs)
+    for (Segment& s : segs_)
         for (TrackObject& o : s.objs) o.taken = std::binary_search(taken.begin(), taken.end(), o.id);
+    return true;
 }
 
 }  // namespace zl

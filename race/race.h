@@ -100,9 +100,12 @@ struct RaceSnapshotData {
 class Race {
 public:
     explicit Race(TrackDef def, Perks perks = {});
+    // A race on a road laid by the caller instead of the generated one (test fixtures).
+    Race(TrackDef def, std::vector<Segment> road, Perks perks = {});
 
     double maxSpeed() const;
-    Segment& seg(double z);
+    // The road is read-only from outside: the race keeps facts derived from it.
+    const std::vector<Segment>& road() const { return segs_; }
     const Segment& seg(double z) const;
     int lap() const;
     double finishZ() const;
@@ -110,10 +113,13 @@ public:
     bool useBoost();
     void update(double dt, const RaceInput& input);
     RaceSnapshotData snapshot() const;
-    void restore(const RaceSnapshotData& data);
+    // The first member of a stored run that does not fit this race (wrong track, a value that is
+    // not finite or out of its range, a rival roster that is not this race's); none: it fits.
+    std::optional<std::string_view> snapshotFault(const RaceSnapshotData& data) const;
+    // Puts the race into the stored state; a run with a fault is refused and changes nothing.
+    [[nodiscard]] bool restore(const RaceSnapshotData& data);
 
     TrackDef def;
-    std::vector<Segment> segs;
     double length = 0;  // world units
     int laps = 0;
     double t = 0;      // race clock, s
@@ -128,6 +134,8 @@ public:
     Perks perks;
 
 private:
+    std::vector<Segment> segs_;
+    Segment& seg(double z);
     std::size_t segIndex(double z) const;  // floor(z / segmentLength) wrapped into 0..N-1
     void stepPlayer(double dt, const RaceInput& input);
     void stepRival(Rival& rival, double dt);
@@ -135,6 +143,7 @@ private:
     // Segments holding a rock among the first i, over two laps: the rocks are fixed once the
     // track is generated, so a rival can skip a stretch of road with no rock at all.
     std::vector<int> rockSegsBefore_;
+    int crystalCount_ = 0;  // crystals on the road: a stored run can have collected no more
     void emit(EventKind kind, double x = 0) { events.push_back({kind, x}); }
 };
 

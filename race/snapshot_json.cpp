@@ -84,6 +84,12 @@ bool readList(const json& obj, const char* key, std::vector<T>& out, ReadItem re
 
 }  // namespace
 
+json trackDefToJson(const TrackDef& d) {
+    return json{{"index", d.index}, {"region", d.region},       {"name", d.name},   {"laps", d.laps},
+                {"seed", d.seed},   {"curviness", d.curviness}, {"hills", d.hills}, {"rocks", d.rocks},
+                {"rivalPace", d.rivalPace}};
+}
+
 json snapshotToJson(const RaceSnapshotData& data) {
     json cars = json::array();
     for (const Rival& r : data.cars) cars.push_back(rivalToJson(r));

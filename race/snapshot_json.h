@@ -1,4 +1,5 @@
-// RaceSnapshotData as JSON: written with the stored run's member order and read back.
+// RaceSnapshotData as JSON: written with the stored run's member order and read back; and a
+// TrackDef as JSON.
 // Reading never crashes: a record with missing or mistyped members gives nullopt.
 #pragma once
 
@@ -11,6 +12,9 @@
 #include "race/race.h"
 
 namespace zl {
+
+// A TrackDef with its members in their declared order, for the simulator and the debug handle.
+nlohmann::ordered_json trackDefToJson(const TrackDef& def);
 
 nlohmann::ordered_json snapshotToJson(const RaceSnapshotData& data);
 std::optional<RaceSnapshotData> snapshotFromJson(const nlohmann::ordered_json& json);

@@ -102,13 +102,13 @@ Camera cameraFor(const Race& race) {
 void visibleSegments(const Race& race, const Camera& cam, double W, double H, int drawDist,
                      std::vector<VisibleSegment>& out) {
     out.clear();
-    auto count = static_cast<long>(race.segs.size());
+    auto count = static_cast<long>(race.road().size());
     if (count == 0) return;
     double dx = 0;
     double ddx = -(cam.segment->curve * cam.f);
     double maxY = H;
     for (int k = 0; k < drawDist; ++k) {
-        const Segment& s = race.segs[static_cast<std::size_t>((cam.segment->i + k) % count)];
+        const Segment& s = race.road()[static_cast<std::size_t>((cam.segment->i + k) % count)];
         double z1 = k * segmentLength - cam.f * segmentLength;
         double z2 = z1 + segmentLength;
         bool near = z1 <= nearClip;
@@ -176,7 +176,7 @@ void RoadRenderer::setAlpha(Canvas& screen, double alpha) {
 void RoadRenderer::render(Canvas& screen, const Race& race, double W, double H, double dpr, double dt) {
     time += dt;
     int region = std::clamp(race.def.region, 0, regionCount - 1);
-    if (race.segs.empty()) {
+    if (race.road().empty()) {
         visible_.clear();
         drawSky(screen, region, W, H, dpr);
         return;

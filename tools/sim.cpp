@@ -28,6 +28,7 @@
 #include "race/catalogue.h"
 #include "race/race.h"
 #include "race/random.h"
+#include "race/snapshot_json.h"
 #include "race/track.h"
 
 namespace {
@@ -134,9 +135,7 @@ json trackJson(const TrackDef& def) {
     json counts = json::object();
     for (int k = 0; k < objectKindCount; ++k) counts[std::string(kindName(static_cast<ObjectKind>(k)))] = kindCounts[k];
     json out = json::object();
-    out["def"] = {{"index", def.index},         {"region", def.region}, {"name", def.name},
-                  {"laps", def.laps},           {"seed", def.seed},     {"curviness", def.curviness},
-                  {"hills", def.hills},         {"rocks", def.rocks},   {"rivalPace", def.rivalPace}};
+    out["def"] = trackDefToJson(def);
     out["segments"] = segs.size();
     out["counts"] = counts;
     out["maxId"] = maxId;

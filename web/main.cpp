@@ -3,6 +3,8 @@
 // This is the only file that knows both the game and the browser ports.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -56,28 +58,25 @@ struct App {
 
 std::unique_ptr<App> app;
 
-ordered_json defJson(const zl::TrackDef& d) {
-    return {{"index", d.index}, {"region", d.region},     {"name", d.name},   {"laps", d.laps},
-            {"seed", d.seed},   {"curviness", d.curviness}, {"hills", d.hills}, {"rocks", d.rocks},
-            {"rivalPace", d.rivalPace}};
-}
+// A track index from the page: any number, NaN included, lands in the catalogue.
+int trackIndex(double arg) { return std::isfinite(arg) ? static_cast<int>(std::clamp(arg, -1.0, double(zl::trackCount))) : 0; }
 
 ordered_json raceJson(const zl::Race& race) {
     ordered_json out = zl::snapshotToJson(race.snapshot());
-    out["def"] = defJson(race.def);
+    out["def"] = zl::trackDefToJson(race.def);
     out["length"] = race.length;
     out["laps"] = race.laps;
     out["lap"] = race.lap();
     out["place"] = race.place();
-    out["segments"] = race.segs.size();
+    out["segments"] = race.road().size();
     return out;
 }
 
 ordered_json debugAnswer(std::string_view cmd, double arg) {
     zl::Game& game = app->game;
     zl::RaceController& c = game.controller();
-    if (cmd == "race") return c.race ? raceJson(*c.race) : ordered_json();
-    if (cmd == "def") return c.def ? defJson(*c.def) : ordered_json();
+    if (cmd == "race") return c.race() ? raceJson(*c.race()) : ordered_json();
+    if (cmd == "def") return c.def() ? zl::trackDefToJson(*c.def()) : ordered_json();
     if (cmd == "save") return zl::saveToJson(game.save());
     if (cmd == "ui")
         return {{"saved", game.screens().saved},
@@ -97,21 +96,21 @@ ordered_json debugAnswer(std::string_view cmd, double arg) {
                 {"icons", {{"ship", game.icons().ship}, {"trophy", game.icons().trophy}}}};
     }
     if (cmd == "start") {
-        c.startRace(zl::trackDef(static_cast<int>(arg)));
+        c.startRace(zl::trackDef(trackIndex(arg)));
         return true;
     }
     if (cmd == "startDaily") {
         c.startRace(zl::dailyTrackDef(zl::utcDayKey(app->clock.nowMs())));
         return true;
     }
-    if (cmd == "trackDef") return defJson(zl::trackDef(static_cast<int>(arg)));
-    if (cmd == "paused") return c.paused;
-    if (cmd == "ended") return c.ended;
+    if (cmd == "trackDef") return zl::trackDefToJson(zl::trackDef(trackIndex(arg)));
+    if (cmd == "paused") return c.paused();
+    if (cmd == "ended") return c.ended();
     if (cmd == "autopilot") return game.autopilot;
     if (cmd == "setAutopilot") return game.autopilot = arg != 0;
     if (cmd == "quality") return game.quality;
     if (cmd == "dpr") return game.dpr;
-    if (cmd == "steerInput") return c.steerInput();
+    if (cmd == "steerInput") return c.input().steer();
     if (cmd == "storeRun") {
         c.storeRun();
         return true;
@@ -121,12 +120,12 @@ ordered_json debugAnswer(std::string_view cmd, double arg) {
         return run ? zl::snapshotToJson(*run) : ordered_json();
     }
     if (cmd == "botInput") {
-        if (!c.race) return ordered_json();
-        zl::RaceInput in = zl::botInput(*c.race, arg > 0 ? arg : 0.8);
+        if (!c.race()) return ordered_json();
+        zl::RaceInput in = zl::botInput(*c.race(), arg > 0 && arg <= 1 ? arg : 0.8, app->random);
         return {{"steer", in.steer}, {"boost", in.boost}};
     }
-    if (cmd == "Race") return raceJson(zl::Race(zl::trackDef(static_cast<int>(arg))));
-    if (cmd == "ordinal") return zl::ordinal(static_cast<long long>(arg));
+    if (cmd == "Race") return raceJson(zl::Race(zl::trackDef(trackIndex(arg))));
+    if (cmd == "ordinal") return zl::ordinal(std::isfinite(arg) ? static_cast<long long>(std::clamp(arg, -1e15, 1e15)) : 0);
     return ordered_json();
 }
 

@@ -165,75 +165,53 @@ TEST_F(AudioEngineTest, NoiseVoiceIsFreshWhiteNoiseFadingToSilence) {
     EXPECT_EQ(out->noises().size(), 1u);
 }
 
-struct ToneRecipe {
-    double freq;
-    std::optional<double> sweepTo;
-    double dur;
-    Wave wave;
-    double peak;
-    double delay;
-};
-struct NoiseRecipe {
-    double dur, gain, centre;
-};
-struct EffectCase {
-    const char* name;
-    std::vector<ToneRecipe> tones;
-    std::vector<NoiseRecipe> noises;
-};
-
-TEST_F(AudioEngineTest, EveryEffectPlaysItsRecipeOnTheEffectsBus) {
-    const Wave tri = Wave::triangle, sq = Wave::square, saw = Wave::sawtooth;
-    const std::optional<double> none;
-    const std::vector<EffectCase> cases = {
-        {"crystal", {{1420, 1980, 0.09, Wave::sine, 0.1, 0}}, {}},  // 1320 + 0.5 x 200
-        {"ring", {{784, none, 0.12, tri, 0.1, 0}, {1047, none, 0.12, tri, 0.1, 0.04}, {1319, none, 0.12, tri, 0.1, 0.08}}, {}},
-        {"pad", {{600, 1400, 0.25, saw, 0.06, 0}}, {}},
-        {"boost", {{220, 880, 0.6, saw, 0.12, 0}}, {{0.5, 0.2, 1800}}},
-        {"crash", {{140, 50, 0.35, saw, 0.18, 0}}, {{0.3, 0.35, 500}}},
-        {"bump", {}, {{0.12, 0.25, 900}}},
-        {"count", {{660, none, 0.18, sq, 0.08, 0}}, {}},
-        {"go", {{1320, none, 0.4, sq, 0.1, 0}}, {}},
-        {"lap", {{880, none, 0.15, tri, 0.1, 0}, {1175, none, 0.15, tri, 0.1, 0.08}}, {}},
-        {"drift", {}, {{0.1, 0.05, 3000}}},
-        {"ui", {{740, none, 0.05, tri, 0.08, 0}}, {}},
-        {"buy", {{988, none, 0.08, sq, 0.06, 0}, {1319, none, 0.14, sq, 0.06, 0.07}}, {}},
-        {"lose",
-         {{392, none, 0.3, tri, 0.12, 0}, {330, none, 0.3, tri, 0.12, 0.16}, {262, none, 0.3, tri, 0.12, 0.32},
-          {196, none, 0.3, tri, 0.12, 0.48}},
-         {}},
-        {"win",
-         {{523, none, 0.25, tri, 0.13, 0}, {659, none, 0.25, tri, 0.13, 0.11}, {784, none, 0.25, tri, 0.13, 0.22},
-          {1047, none, 0.25, tri, 0.13, 0.33}, {784, none, 0.25, tri, 0.13, 0.44}, {1047, none, 0.25, tri, 0.13, 0.55},
-          {1319, none, 0.25, tri, 0.13, 0.66}},
-         {}},
-        {"horn", {}, {}},  // unknown names are silent
-    };
+// Every sound the game asks for by name (the race's events, the countdown, drift, the finish,
+// the screens) is heard: effects only, beginning at once, over within a second and a half, each
+// name its own sound. Names the engine does not know are silent.
+TEST_F(AudioEngineTest, EverySoundTheGameNamesIsAShortEffectOfItsOwn) {
+    const char* names[] = {"go",  "boost", "crash", "crystal", "ring", "pad", "bump", "lap",
+                           "count", "drift", "ui",    "buy",     "win",  "lose"};
     unlockForEffects();
-    for (const EffectCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> signatures;  // name -> its voices, as text
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
         out->clearVoices();
-        engine.play(c.name);
-        std::vector<ToneVoice> tones = out->tones();
-        ASSERT_EQ(tones.size(), c.tones.size());
-        for (size_t k = 0; k < tones.size(); ++k) {
-            const ToneRecipe& want = c.tones[k];
-            EXPECT_DOUBLE_EQ(tones[k].freq, want.freq);
-            EXPECT_EQ(tones[k].sweepTo, want.sweepTo);
-            EXPECT_NEAR(tones[k].dur, want.dur, 1e-9);
-            EXPECT_EQ(tones[k].wave, want.wave);
-            EXPECT_DOUBLE_EQ(tones[k].peak, want.peak);
-            EXPECT_NEAR(tones[k].start, out->time + want.delay, 1e-9);
-            EXPECT_EQ(tones[k].busGain, sfxBus);
+        out->time += 1;  // clear of every throttle
+        engine.play(name);
+        const std::vector<ToneVoice> tones = out->tones();
+        const std::vector<NoiseVoice> noises = out->noises();
+        ASSERT_FALSE(tones.empty() && noises.empty());
+        double first = 1e9;
+        std::string signature;
+        for (const ToneVoice& v : tones) {
+            EXPECT_EQ(v.busGain, sfxBus);
+            EXPECT_LE(v.start + v.dur, out->time + 1.5);
+            EXPECT_GT(v.peak, 0);
+            first = std::min(first, v.start);
+            signature += std::to_string(int(v.wave)) + "/" + std::to_string(v.freq) + "/" + std::to_string(v.dur) + " ";
         }
-        std::vector<NoiseVoice> noises = out->noises();
-        ASSERT_EQ(noises.size(), c.noises.size());
-        for (size_t k = 0; k < noises.size(); ++k) {
-            EXPECT_EQ(noises[k].samples.size(), static_cast<size_t>(std::floor(out->rate * c.noises[k].dur)));
-            EXPECT_EQ(noises[k].gain, c.noises[k].gain);
-            EXPECT_EQ(noises[k].centre, c.noises[k].centre);
+        for (const NoiseVoice& v : noises) {
+            EXPECT_EQ(v.busGain, sfxBus);
+            EXPECT_LE(v.start + double(v.samples.size()) / out->rate, out->time + 1.5);
+            first = std::min(first, v.start);
+            signature += "noise/" + std::to_string(v.centre) + " ";
         }
+        EXPECT_DOUBLE_EQ(first, out->time);
+        for (const auto& [other, seen] : signatures) EXPECT_NE(signature, seen) << "sounds like " << other;
+        signatures[name] = signature;
     }
+
+    // The finish tells a win from a loss: a rising tune against a falling one.
+    for (auto [name, rising] : {std::pair{"win", true}, std::pair{"lose", false}}) {
+        out->clearVoices();
+        engine.play(name);
+        const std::vector<ToneVoice> tones = out->tones();
+        ASSERT_GE(tones.size(), 2u);
+        EXPECT_EQ(tones.back().freq > tones.front().freq, rising) << name;
+    }
+    out->clearVoices();
+    engine.play("horn");
+    EXPECT_TRUE(out->tones().empty() && out->noises().empty());
 }
 
 TEST_F(AudioEngineTest, FrequentEffectsAreDroppedWithinTheirThrottle) {

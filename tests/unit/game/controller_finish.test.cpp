@@ -72,22 +72,22 @@ TEST_F(ControllerTest, DailyRecordPerUtcDay) {
 TEST_F(ControllerTest, ResultsComeAfterTheDelayThenTheRaceIsDroppedButItsDefKept) {
     ctrl.play(0);
     finish(2, 90, 3, 3);
-    EXPECT_TRUE(ctrl.ended);
-    EXPECT_TRUE(ctrl.race);
+    EXPECT_TRUE(ctrl.ended());
+    EXPECT_TRUE(ctrl.race());
     EXPECT_FALSE(screens.isOpen());
     clock.advance(resultsDelayMs - 1);
     EXPECT_FALSE(screens.isOpen());
     clock.advance(1);
     EXPECT_TRUE(screens.isOpen());
-    EXPECT_FALSE(ctrl.race);
-    ASSERT_TRUE(ctrl.def);
+    EXPECT_FALSE(ctrl.race());
+    ASSERT_TRUE(ctrl.def());
     EXPECT_NE(uiText().find("2nd place!"), std::string::npos);
     EXPECT_NE(uiText().find("+43"), std::string::npos);  // 40 for 2nd + 3 picked up
     EXPECT_TRUE(dom.isHidden("hud"));
 
     dom.click("screens", "next");
-    ASSERT_TRUE(ctrl.race);
-    EXPECT_EQ(ctrl.race->def.index, 1);
+    ASSERT_TRUE(ctrl.race());
+    EXPECT_EQ(ctrl.race()->def.index, 1);
 }
 
 TEST_F(ControllerTest, ARaceStartedBeforeTheResultsKeepsTheScreenToItself) {
@@ -95,8 +95,8 @@ TEST_F(ControllerTest, ARaceStartedBeforeTheResultsKeepsTheScreenToItself) {
     finish(1, 80);
     ctrl.play(1);
     clock.advance(resultsDelayMs);
-    ASSERT_TRUE(ctrl.race);
-    EXPECT_EQ(ctrl.race->def.index, 1);
+    ASSERT_TRUE(ctrl.race());
+    EXPECT_EQ(ctrl.race()->def.index, 1);
     EXPECT_FALSE(screens.isOpen());
     EXPECT_FALSE(dom.isHidden("hud"));
 }

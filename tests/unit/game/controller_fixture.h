@@ -27,12 +27,12 @@ protected:
 
     void SetUp() override {
         ctrl.attach(screens);
-        ctrl.viewWidth = 500;
+        ctrl.input().viewWidth = 500;
     }
 
     // Puts the current race over the line with the given result, as its last step would.
     void finish(int place, double time, int coins = 0, int crystals = 0) {
-        Race& race = *ctrl.race;
+        Race& race = *ctrl.race();
         race.state = RaceState::done;
         race.p.place = place;
         race.p.finished = time;

@@ -20,10 +20,10 @@ TEST_F(ControllerTest, KeysAndPointerAddBeforeTheClamp) {
     };
     for (auto& c : cases) {
         ctrl.focusLost();
-        ctrl.pointer(PointerPhase::up, ctrl.pointerId, 0);
+        ctrl.pointer(PointerPhase::up, ctrl.input().pointerId(), 0);
         for (auto* k : c.keys) ctrl.keyDown(k);
-        if (c.pointerAt) ctrl.pointer(PointerPhase::down, 1, *c.pointerAt * ctrl.viewWidth);
-        EXPECT_NEAR(ctrl.steerInput(), c.steer, 1e-9) << c.keys.size() << " " << c.pointerAt.value_or(-1);
+        if (c.pointerAt) ctrl.pointer(PointerPhase::down, 1, *c.pointerAt * ctrl.input().viewWidth);
+        EXPECT_NEAR(ctrl.input().steer(), c.steer, 1e-9) << c.keys.size() << " " << c.pointerAt.value_or(-1);
     }
 }
 
@@ -33,60 +33,71 @@ TEST_F(ControllerTest, ASecondFingerTakesOverTheSteering) {
     EXPECT_EQ(window.captured, (std::vector<int>{1, 2}));
     ctrl.pointer(PointerPhase::move, 1, 250);  // the first finger no longer steers
     ctrl.pointer(PointerPhase::up, 1, 250);
-    EXPECT_EQ(ctrl.steerInput(), 1);
+    EXPECT_EQ(ctrl.input().steer(), 1);
     ctrl.pointer(PointerPhase::up, 2, 500);
-    EXPECT_EQ(ctrl.steerInput(), 0);
+    EXPECT_EQ(ctrl.input().steer(), 0);
 }
 
 TEST_F(ControllerTest, FocusLossReleasesKeysAndThePointer) {
     ctrl.keyDown("ArrowLeft");
     ctrl.pointer(PointerPhase::down, 7, 0);
     ctrl.focusLost();
-    EXPECT_EQ(ctrl.steerInput(), 0);
-    EXPECT_EQ(ctrl.pointerId, 7);
+    EXPECT_EQ(ctrl.input().steer(), 0);
+    EXPECT_EQ(ctrl.input().pointerId(), 7);
     ctrl.pointer(PointerPhase::move, 7, 400);  // a lost pointer does not come back by moving
-    EXPECT_EQ(ctrl.steerInput(), 0);
+    EXPECT_EQ(ctrl.input().steer(), 0);
 }
 
 TEST_F(ControllerTest, PauseKeysPauseOnceEvenInTheCountdown) {
     EXPECT_FALSE(ctrl.keyDown("p"));  // nothing to pause: nothing happens
     ctrl.play(0);
     ctrl.keyDown("Escape");
-    EXPECT_TRUE(ctrl.paused);
+    EXPECT_TRUE(ctrl.paused());
     EXPECT_NE(uiText().find("Paused"), std::string::npos);
     ctrl.keyUp("Escape");
     ctrl.keyDown("p");  // pause keys never toggle
-    EXPECT_TRUE(ctrl.paused);
+    EXPECT_TRUE(ctrl.paused());
     dom.click("screens", "resume");
-    EXPECT_FALSE(ctrl.paused);
+    EXPECT_FALSE(ctrl.paused());
     EXPECT_FALSE(screens.isOpen());
 }
 
+// Boost presses reach the race as the next tick's input, once; never while paused.
 TEST_F(ControllerTest, BoostKeysAndButtonOnlyInARunningUnpausedRace) {
     EXPECT_TRUE(ctrl.keyDown(" "));  // the page never scrolls on space, race or not
     ctrl.play(0);
-    Race& race = *ctrl.race;
+    Race& race = *ctrl.race();
     race.update(3.1, {});
     race.p.boost = 1;
+    auto tick = [&] { ctrl.tick(ctrl.input().take()); };
     ctrl.pause();
     ctrl.keyDown("w");
     dom.click("hud-press", "boost");
-    EXPECT_EQ(race.p.boostT, 0);
     ctrl.resume();
+    tick();
+    EXPECT_EQ(race.p.boostT, 0);
     EXPECT_TRUE(ctrl.keyDown("ArrowUp"));
+    EXPECT_EQ(race.p.boostT, 0) << "a press waits for the tick";
+    tick();
     EXPECT_GT(race.p.boostT, 0);
 
     race.p.boostT = 0;
     race.p.boost = 1;
     sound.calls.clear();
     dom.click("hud-press", "boost");
-    EXPECT_GT(race.p.boostT, 0);
     EXPECT_EQ(sound.calls, std::vector<std::string>{"unlock"});
+    tick();
+    EXPECT_GT(race.p.boostT, 0);
+    tick();
+    const std::vector<RaceInput>& ticks = ctrl.inputs();
+    ASSERT_EQ(ticks.size(), 4u);
+    EXPECT_EQ((std::vector<bool>{ticks[0].boost, ticks[1].boost, ticks[2].boost, ticks[3].boost}),
+              (std::vector<bool>{false, true, true, false}));
 }
 
 TEST_F(ControllerTest, RaceEventsBecomeSoundsAndTheFinalLapToast) {
     ctrl.play(0);
-    Race& race = *ctrl.race;
+    Race& race = *ctrl.race();
     race.state = RaceState::race;
     race.p.z = race.length * 2 + 10;  // on the last lap
     race.p.drift = 1;
@@ -107,7 +118,7 @@ TEST_F(ControllerTest, RaceEventsBecomeSoundsAndTheFinalLapToast) {
     ctrl.playRaceEvents(race);
     EXPECT_EQ(sound.played, (std::vector<std::string>{"lap", "lap", "win"}));
     EXPECT_EQ(dom.textOf("toasts"), "");
-    EXPECT_TRUE(ctrl.ended);
+    EXPECT_TRUE(ctrl.ended());
 }
 
 TEST_F(ControllerTest, PersistAppliesTheSwitchesAndMusicOnlyDuringARace) {

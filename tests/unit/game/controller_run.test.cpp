@@ -6,22 +6,22 @@ namespace {
 
 TEST_F(ControllerTest, LeavingStoresTheRunAndTheMenuOffersIt) {
     ctrl.play(0);
-    ctrl.race->update(3.1, {});  // the countdown is over
-    ctrl.race->update(0.5, {});
+    ctrl.race()->update(3.1, {});  // the countdown is over
+    ctrl.race()->update(0.5, {});
     ctrl.pause();
     ASSERT_TRUE(store.items.contains(std::string(runKey)));
-    double speed = ctrl.race->p.speed;
+    double speed = ctrl.race()->p.speed;
 
     dom.click("screens", "quit");
-    EXPECT_FALSE(ctrl.race);
-    EXPECT_FALSE(ctrl.paused);
+    EXPECT_FALSE(ctrl.race());
+    EXPECT_FALSE(ctrl.paused());
     EXPECT_EQ(screens.saved, "Sunrise Loop · lap 1 of 3");
     EXPECT_NE(uiText().find("Continue"), std::string::npos);
     EXPECT_NE(uiText().find("Race: Sunrise Loop"), std::string::npos);
 
     dom.click("screens", "resume-saved");
-    ASSERT_TRUE(ctrl.race);
-    EXPECT_EQ(ctrl.race->p.speed, speed / 2);  // a resumed ship starts again at half its stored speed
+    ASSERT_TRUE(ctrl.race());
+    EXPECT_EQ(ctrl.race()->p.speed, speed / 2);  // a resumed ship starts again at half its stored speed
     EXPECT_TRUE(store.items.contains(std::string(runKey)));  // resuming keeps the copy
 }
 
@@ -58,14 +58,41 @@ TEST_F(ControllerTest, ReadRunRefusesWhatCannotBeResumed) {
     EXPECT_FALSE(ctrl.readRun()) << "failing store";
 }
 
-TEST_F(ControllerTest, TheResumeHintNamesALapOfTheRaceWhateverTheStoredPosition) {
+TEST_F(ControllerTest, TheResumeHintNamesTheStoredLap) {
     Race race(trackDef(0));
-    for (auto [z, lap] : {std::pair{race.length * 1.5, 2}, {-500.0, 1}, {1e300, 3}}) {
-        RaceSnapshotData run = race.snapshot();
-        run.p.z = z;
-        store.items[std::string(runKey)] = writeSnapshot(run);
-        ctrl.refreshResumeHint();
-        EXPECT_EQ(screens.saved, "Sunrise Loop · lap " + std::to_string(lap) + " of 3") << z;
+    RaceSnapshotData run = race.snapshot();
+    run.state = RaceState::race;
+    run.p.z = race.length * 1.5;
+    store.items[std::string(runKey)] = writeSnapshot(run);
+    ctrl.refreshResumeHint();
+    EXPECT_EQ(screens.saved, "Sunrise Loop · lap 2 of 3");
+}
+
+// A stored run with a value no race could have written is no run: no Continue, no crash, and
+// the stored text stays until the next race clears it.
+TEST_F(ControllerTest, ARunWithImpossibleValuesOffersNothing) {
+    const std::string good = writeSnapshot(Race(trackDef(0)).snapshot());
+    auto with = [&](const char* path, const char* value) {
+        std::string text = good;
+        const std::string key = std::string("\"") + path + "\":";
+        const std::size_t at = text.find(key) + key.size();
+        return text.replace(at, text.find_first_of(",}]", at) - at, value);
+    };
+    const std::string cases[] = {
+        with("z", "1e300"),          with("z", "-500"),      with("x", "7"),      with("speed", "1e9"),
+        with("boost", "2"),          with("crashT", "1e308"), with("coins", "-1"), with("crystals", "100000"),
+        with("finished", "42"),      with("t", "-1"),        with("count", "9"),  with("drift", "3"),
+        with("id", "4000"),          with("laneT", "1e300"), with("pace", "-1"),
+        with("laps", "[1,2,3]"),     with("cars", "[]"),
+    };
+    for (const std::string& text : cases) {
+        store.items[std::string(runKey)] = text;
+        ctrl.menu();
+        EXPECT_FALSE(ctrl.readRun()) << text;
+        EXPECT_EQ(uiText().find("Continue"), std::string::npos) << text;
+        dom.click("screens", "resume-saved");
+        EXPECT_FALSE(ctrl.race()) << text;
+        EXPECT_EQ(store.items[std::string(runKey)], text);
     }
 }
 
@@ -75,14 +102,14 @@ TEST_F(ControllerTest, AnExpiredDailyRunOffersNothingAndStaysStored) {
     EXPECT_EQ(screens.saved.substr(screens.saved.find(" · ")), " · lap 1 of 2");
     clock.advance(24 * 3600 * 1000.0);
     dom.click("screens", "resume-saved");  // pressed on the menu that still offers yesterday's run
-    EXPECT_FALSE(ctrl.race);
+    EXPECT_FALSE(ctrl.race());
     EXPECT_EQ(screens.saved, "") << "the stale Continue goes";
     ctrl.menu();
     EXPECT_EQ(screens.saved, "");
     EXPECT_EQ(uiText().find("Continue"), std::string::npos);
     EXPECT_TRUE(store.items.contains(std::string(runKey)));
     dom.click("screens", "resume-saved");  // nothing to resume: the menu again
-    EXPECT_FALSE(ctrl.race);
+    EXPECT_FALSE(ctrl.race());
     EXPECT_TRUE(screens.isOpen());
 }
 
@@ -93,7 +120,7 @@ TEST_F(ControllerTest, TheFinishRemovesTheRunAndNothingWritesItAfter) {
     EXPECT_FALSE(store.items.contains(std::string(runKey)));
     ctrl.storeRun();
     ctrl.pause();  // an ended race cannot be paused
-    EXPECT_FALSE(ctrl.paused);
+    EXPECT_FALSE(ctrl.paused());
     EXPECT_FALSE(store.items.contains(std::string(runKey)));
 }
 

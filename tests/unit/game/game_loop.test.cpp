@@ -61,7 +61,7 @@ protected:
     }
     Race& startRacing(int track) {
         game.controller().play(track);
-        Race& race = *game.controller().race;
+        Race& race = *game.controller().race();
         race.update(3.1, {});  // past the countdown
         race.events.clear();
         return race;
@@ -118,7 +118,7 @@ TEST_F(GameTest, DebugFromTheAddressOrTheStore) {
 
 TEST_F(GameTest, DemoRunsDimmedAndStartsAfreshAfterItsFinish) {
     game.boot();
-    frame(16);
+    frame(20);  // one tick
     ASSERT_TRUE(game.demoRace());
     EXPECT_EQ(game.demoRace()->def.index, 4);
     EXPECT_EQ(game.demoRace()->state, RaceState::race);  // no countdown for the demo
@@ -136,14 +136,18 @@ TEST_F(GameTest, DemoRunsDimmedAndStartsAfreshAfterItsFinish) {
     EXPECT_TRUE(sound.played.empty());  // the demo is silent
 }
 
-TEST_F(GameTest, FramesAreCappedAndCutIntoSixtiethSteps) {
+TEST_F(GameTest, FramesAreCappedAndRunWholeTicksCarryingTheRest) {
     game.boot();
     Race& race = startRacing(0);
     frame(500);
-    EXPECT_NEAR(race.t, 0.15, 1e-9);
+    EXPECT_NEAR(race.t, 0.15, 1e-9);  // nine ticks
     EXPECT_EQ(dom.textOf("hud-time"), "0:00.15");
     frame(20);
-    EXPECT_NEAR(race.t, 0.15 + 1.0 / 60 + (0.02 - 1.0 / 60), 1e-9);
+    EXPECT_NEAR(race.t, 0.15 + 1.0 / 60, 1e-9);
+    frame(15);  // with the 3.3 ms carried over, another whole tick
+    EXPECT_NEAR(race.t, 0.15 + 2.0 / 60, 1e-9);
+    frame(10);
+    EXPECT_NEAR(race.t, 0.15 + 2.0 / 60, 1e-9);
     auto transforms = screen.named("setTransform");
     ASSERT_FALSE(transforms.empty());
     EXPECT_EQ(transforms.front().args, (std::vector<double>{1, 0, 0, 1, 0, 0}));
@@ -154,7 +158,7 @@ TEST_F(GameTest, AFrameStampedBeforeTheLastOneStandsStill) {
     game.boot();
     game.onFrame(clock.monotonicMs() - 8);
     ASSERT_TRUE(game.demoRace());
-    EXPECT_EQ(game.demoRace()->state, RaceState::race);
+    EXPECT_EQ(game.demoRace()->state, RaceState::count);  // no time, no tick
     EXPECT_EQ(game.renderer().time, 0);
 }
 
@@ -166,7 +170,7 @@ TEST_F(GameTest, CountdownBeepsThenGo) {
     EXPECT_EQ(sound.count("go"), 1);
 
     // A run resumed with 1.7 s of countdown left beeps at 2 and 1.
-    RaceSnapshotData snap = game.controller().race->snapshot();
+    RaceSnapshotData snap = game.controller().race()->snapshot();
     snap.state = RaceState::count;
     snap.count = 1.7;
     sound.played.clear();
@@ -215,10 +219,10 @@ TEST_F(GameTest, HidingTheWindowPausesAndStores) {
     game.boot();
     startRacing(0);
     game.onVisibility(true);
-    EXPECT_TRUE(game.controller().paused);
+    EXPECT_TRUE(game.controller().paused());
     EXPECT_TRUE(store.items.contains(std::string(runKey)));
     game.onVisibility(false);
-    EXPECT_TRUE(game.controller().paused);  // only Resume resumes
+    EXPECT_TRUE(game.controller().paused());  // only Resume resumes
 }
 
 TEST_F(GameTest, AutosaveEveryFiveSeconds) {
@@ -228,6 +232,105 @@ TEST_F(GameTest, AutosaveEveryFiveSeconds) {
     EXPECT_FALSE(store.items.contains(std::string(runKey)));
     frame(50);
     EXPECT_TRUE(store.items.contains(std::string(runKey)));
+}
+
+// A whole game over fakes, for tests that run more than one game.
+struct GameRig {
+    RecordingCanvas screen;
+    RecordingDom dom;
+    ManualClock clock;
+    FakeWindow window;
+    MemoryStore store;
+    RecordingSound sound;
+    Game game{GameEnv{screen, dom, clock, window, store, sound, [] { return 0.5; }, [] {}}};
+    RaceController& ctrl() { return game.controller(); }
+    // Races at the shortest draw distance: the race is under test here, not the picture.
+    void boot() {
+        game.boot();
+        game.renderer().drawDist = 2;
+    }
+    void frame(double ms) {
+        screen.clear();
+        clock.frame(ms);
+    }
+};
+
+// The autopilot races track 0 at three display rates: the ticks, and so the race, are the same.
+TEST(FixedTick, TheSameRaceAtEveryDisplayRate) {
+    std::vector<RaceSnapshotData> finishes;
+    for (double hz : {60.0, 120.0, 144.0}) {
+        auto rig = std::make_unique<GameRig>();
+        rig->boot();
+        rig->game.autopilot = true;
+        rig->ctrl().play(0);
+        for (int frames = 0; !rig->ctrl().ended() && frames < hz * 120; ++frames) rig->frame(1000 / hz);
+        ASSERT_TRUE(rig->ctrl().ended()) << hz << " Hz";
+        finishes.push_back(rig->ctrl().race()->snapshot());
+    }
+    const PlayerState& p = finishes[0].p;
+    EXPECT_EQ(p.place, 1);
+    EXPECT_GT(p.crystals, 50);
+    for (std::size_t k = 1; k < finishes.size(); ++k) {
+        EXPECT_EQ(finishes[k].p, p) << "display " << k;
+        EXPECT_EQ(finishes[k].cars, finishes[0].cars) << "display " << k;
+        EXPECT_EQ(finishes[k].laps, finishes[0].laps) << "display " << k;
+        EXPECT_EQ(finishes[k].taken, finishes[0].taken) << "display " << k;
+    }
+}
+
+// A player's keys, pointer and boost button at 144 Hz, recorded one input per tick, replay the
+// race exactly on a race of its own.
+TEST(FixedTick, ARecordedRaceReplaysExactly) {
+    GameRig rig;
+    rig.boot();
+    rig.ctrl().play(0);
+    SeededRandom hands(7);
+    for (int frames = 0; !rig.ctrl().ended() && frames < 144 * 150; ++frames) {
+        if (frames % 17 == 0) {
+            switch (hands.integer(0, 5)) {
+                case 0: rig.ctrl().keyDown("ArrowLeft"); break;
+                case 1: rig.ctrl().keyUp("ArrowLeft"); break;
+                case 2: rig.ctrl().keyDown("d"); break;
+                case 3: rig.ctrl().keyUp("d"); break;
+                case 4: rig.ctrl().pointer(PointerPhase::down, 1, hands.range(0, 560)); break;
+                default: rig.ctrl().pointer(PointerPhase::up, 1, 0); break;
+            }
+        }
+        if (frames % 300 == 0) rig.dom.click("hud-press", "boost");
+        if (frames % 300 == 150) rig.ctrl().keyDown(" ");
+        rig.frame(1000.0 / 144);
+    }
+    ASSERT_TRUE(rig.ctrl().ended());
+    const Race& played = *rig.ctrl().race();
+    EXPECT_GT(played.p.crystals, 0);
+
+    Race replay(trackDef(0));
+    for (const RaceInput& input : rig.ctrl().inputs()) replay.update(tickSeconds, input);
+    EXPECT_EQ(replay.state, RaceState::done);
+    EXPECT_EQ(replay.snapshot(), played.snapshot());
+    EXPECT_GT(std::count_if(rig.ctrl().inputs().begin(), rig.ctrl().inputs().end(),
+                            [](const RaceInput& in) { return in.boost; }),
+              5);
+}
+
+// At 120 Hz the race ticks every other frame, but every frame draws the ships a little further.
+TEST_F(GameTest, FramesBetweenTicksDrawTheShipsInBetween) {
+    game.boot();
+    Race& race = startRacing(0);
+    for (int i = 0; i < 120; ++i) frame(1000.0 / 120);
+    std::vector<double> ticked, drawn;
+    for (int i = 0; i < 6; ++i) {
+        frame(1000.0 / 120);
+        ticked.push_back(race.p.z);
+        drawn.push_back(game.renderer().visible().front().p1.y);
+    }
+    int ticks = 0;
+    for (int i = 1; i < 6; ++i) {
+        EXPECT_NE(drawn[i], drawn[i - 1]) << "frame " << i;
+        ticks += ticked[i] != ticked[i - 1];
+    }
+    EXPECT_GE(ticks, 2);
+    EXPECT_LE(ticks, 3);
 }
 
 }  // namespace

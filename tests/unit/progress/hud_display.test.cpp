@@ -60,9 +60,6 @@ TEST_F(HudTest, BadgeLapAndPills) {
     EXPECT_EQ(dom.textOf("hud-track"), "Sunrise Loop");
     EXPECT_FALSE(dom.isHidden("hud-pos"));
     EXPECT_FALSE(dom.isHidden("hud"));
-    EXPECT_EQ(placeSuffix(2), "nd");
-    EXPECT_EQ(placeSuffix(3), "rd");
-    EXPECT_EQ(placeSuffix(6), "th");
 }
 
 TEST_F(HudTest, DailySprintShowsItsLabelWithoutABadge) {

@@ -210,14 +210,15 @@ TEST(Progress, BuyPerk) {
     EXPECT_EQ(all, 5750);
 }
 
-TEST(Progress, ResetKeepsTheSameRecord) {
+// Everything goes, members this version does not know included; what is written is the fresh record.
+TEST(Progress, ResetLeavesNothingOfTheOldRecord) {
     SaveData save = loadFrom(
         R"({"place":{"0":1},"coins":300,"spent":100,"perks":{"engine":2},"settings":{"sound":false,"music":false},)"
-        R"("daily":{"day":"2026-12-16","plays":1},"wins":1,"extra":1})");
-    SaveData& held = save;
+        R"("daily":{"day":"2026-12-16","plays":1,"streak":4},"wins":1,"extra":1})");
+    ASSERT_NE(save.extra, nlohmann::ordered_json::object());
     resetSave(save);
-    EXPECT_EQ(held, defaultSave());
-    EXPECT_TRUE(held.settings.sound && held.settings.music);
+    EXPECT_EQ(save, defaultSave());
+    EXPECT_EQ(saveText(save), saveText(defaultSave()));
 }
 
 TEST(Progress, PlaceCoins) {

@@ -19,9 +19,11 @@ struct CountingRandom {
     }
 };
 
-// At full speed on a straight, empty road.
-Race straightRace() {
-    Race race = test::flatRace();
+// At full speed on a straight road, empty but for what `lay` puts on it.
+Race straightRace(const std::function<void(std::vector<Segment>&)>& lay = {}) {
+    std::vector<Segment> road = test::flatRoad();
+    if (lay) lay(road);
+    Race race = test::flatRace(trackDef(0), {}, std::move(road));
     race.p.speed = baseMaxSpeed;
     return race;
 }
@@ -40,24 +42,22 @@ TEST(BotInput, HoldsTheCentreOnAnEmptyStraightAndBoosts) {
 }
 
 TEST(BotInput, AvoidsARockOnItsLaneAndHoldsTheBoost) {
-    Race race = straightRace();
+    Race race = straightRace([](auto& road) { road[5].objs.push_back({1, ObjectKind::rock, 0, false}); });
     race.p.boost = 0.6;
-    race.seg(5 * segmentLength).objs.push_back({1, ObjectKind::rock, 0, false});
     const RaceInput input = botInput(race, 1, CountingRandom{}.source());
     EXPECT_EQ(input.steer, -1);  // the left lane wins the tie with the right
     EXPECT_FALSE(input.boost);
 }
 
 TEST(BotInput, LeansIntoSharpBendsOnlyWhenSkilled) {
-    Race race = straightRace();
-    race.seg(segmentLength).curve = 3;
     CountingRandom random;
-    EXPECT_NEAR(botInput(race, 1, random.source()).steer, 0.7875, 1e-12);  // 0.25 × 1.05 × 3
-    race.seg(segmentLength).curve = -4;
-    EXPECT_EQ(botInput(race, 1, random.source()).steer, -1.0);
-    race.p.speed = baseMaxSpeed / 4;
-    EXPECT_NEAR(botInput(race, 1, random.source()).steer, -0.7, 1e-12);   // lean floor
-    EXPECT_NEAR(botInput(race, 0.5, random.source()).steer, -0.2625, 1e-12);  // no lean at 0.5
+    const Race right = straightRace([](auto& road) { road[1].curve = 3; });
+    EXPECT_NEAR(botInput(right, 1, random.source()).steer, 0.7875, 1e-12);  // 0.25 × 1.05 × 3
+    Race left = straightRace([](auto& road) { road[1].curve = -4; });
+    EXPECT_EQ(botInput(left, 1, random.source()).steer, -1.0);
+    left.p.speed = baseMaxSpeed / 4;
+    EXPECT_NEAR(botInput(left, 1, random.source()).steer, -0.7, 1e-12);   // lean floor
+    EXPECT_NEAR(botInput(left, 0.5, random.source()).steer, -0.2625, 1e-12);  // no lean at 0.5
 }
 
 TEST(BotInput, SameRandomSourceSameInput) {

@@ -1,17 +1,23 @@
-// A race on track 0's road made straight and empty, past its countdown: a rule of the race or
-// of the bot then acts alone on whatever a test puts on the road.
+// A race on a road made straight and empty, past its countdown: a rule of the race or of the bot
+// then acts alone on whatever a test lays on the road before the race is made.
 #pragma once
 
 #include "race/race.h"
 
 namespace zl::test {
 
-inline Race flatRace(const TrackDef& def = trackDef(0), Perks perks = {}) {
-    Race race(def, perks);
-    for (Segment& s : race.segs) {
+// The road of a TrackDef (track 0 unless told) with its bends and objects taken away.
+inline std::vector<Segment> flatRoad(const TrackDef& def = trackDef(0)) {
+    std::vector<Segment> road = generateTrack(def);
+    for (Segment& s : road) {
         s.curve = 0;
         s.objs.clear();
     }
+    return road;
+}
+
+inline Race flatRace(const TrackDef& def = trackDef(0), Perks perks = {}, std::vector<Segment> road = {}) {
+    Race race(def, road.empty() ? flatRoad(def) : std::move(road), perks);
     race.state = RaceState::race;
     race.count = 0;
     return race;

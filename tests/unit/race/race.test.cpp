@@ -21,10 +21,13 @@ std::vector<EventKind> kinds(const Race& race) {
 
 using test::flatRace;
 
-Race soloFlatRace(Perks perks = {}) { return flatRace(dailyTrackDef("2026-12-16"), perks); }
+const TrackDef solo = dailyTrackDef("2026-12-16");
 
-void putObject(Race& race, ObjectKind kind, double x, int id = 1000) {
-    race.seg(race.p.z + lookAhead).objs.push_back({id, kind, x, false});
+// A flat solo race with objects on the segment a ship at the start touches (lookAhead ahead).
+Race soloFlatRace(Perks perks = {}, std::vector<TrackObject> touched = {}) {
+    std::vector<Segment> road = test::flatRoad(solo);
+    road[static_cast<std::size_t>(lookAhead / segmentLength)].objs = std::move(touched);
+    return flatRace(solo, perks, std::move(road));
 }
 
 TEST(Race, CreationPlacesTheFieldAheadOfThePlayer) {
@@ -108,9 +111,9 @@ TEST(Race, BoostRefusalsAndStart) {
 
 TEST(Race, RockHitKeepsSpeedByHullAndIgnoresContactsRightAfter) {
     for (auto [hull, kept] : {std::pair(0, 3600.0), std::pair(4, 7920.0)}) {
-        Race race = soloFlatRace({.hull = hull});
+        // Both rocks lie on the segment the ship touches in its first two steps.
+        Race race = soloFlatRace({.hull = hull}, {{1, ObjectKind::rock, 0.1}, {2, ObjectKind::rock, 0}});
         race.p.speed = baseMaxSpeed;
-        putObject(race, ObjectKind::rock, 0.1);
         race.update(step, {});
         EXPECT_NEAR(race.p.speed, kept, 1e-9) << hull;
         EXPECT_EQ(race.p.hits, 1);
@@ -118,7 +121,6 @@ TEST(Race, RockHitKeepsSpeedByHullAndIgnoresContactsRightAfter) {
         EXPECT_EQ(kinds(race), std::vector{EventKind::crash});
 
         race.events.clear();
-        putObject(race, ObjectKind::rock, 0);
         race.update(step, {});
         EXPECT_EQ(race.p.hits, 1) << "a second rock within 0.6 s is ignored";
         EXPECT_TRUE(race.events.empty());
@@ -127,16 +129,15 @@ TEST(Race, RockHitKeepsSpeedByHullAndIgnoresContactsRightAfter) {
 
 TEST(Race, CrystalsChargeTheMeterUpToFull) {
     for (auto [booster, start, expected] : {std::tuple(0, 0.0, 0.1), std::tuple(4, 0.0, 0.14), std::tuple(0, 0.95, 1.0)}) {
-        Race race = soloFlatRace({.booster = booster});
+        Race race = soloFlatRace({.booster = booster}, {{1, ObjectKind::crystal, 0}});
         race.p.boost = start;
-        putObject(race, ObjectKind::crystal, 0);
         race.update(step, {});
         EXPECT_NEAR(race.p.boost, expected, 1e-12);
         EXPECT_EQ(race.p.coins, 1);
         EXPECT_EQ(race.p.crystals, 1);
         ASSERT_EQ(race.events.size(), 1u);
         EXPECT_EQ(race.events[0].kind, EventKind::crystal);
-        EXPECT_TRUE(race.seg(race.p.z - race.p.speed * step + lookAhead).objs.back().taken);
+        EXPECT_EQ(race.snapshot().taken, std::vector{1});
     }
 }
 
@@ -179,6 +180,45 @@ TEST(Race, LastLapLineAndFinishInOneStep) {
     EXPECT_EQ(race.lapTimes.back(), race.p.finished);
     EXPECT_EQ(race.p.place, race.place());
     EXPECT_EQ(race.lap(), 3);
+}
+
+// The rule the rivals' lane choice follows, counted the plain way: a rock within 0.36 of the lane
+// on any of the 25 segments ahead.
+bool blockedByCount(const Race& race, double z, double lane) {
+    for (int ahead = 1; ahead <= 25; ++ahead)
+        for (const TrackObject& o : race.seg(z + segmentLength * ahead).objs)
+            if (o.kind == ObjectKind::rock && std::abs(o.x - lane) < 0.36) return true;
+    return false;
+}
+
+// Rocks on every lane in turn, some across the lap line: after every step, no rival heads for a
+// blocked lane while another lane is free. The race skips rock-free stretches of road by a
+// window count; the plain count here must agree with every choice it made.
+TEST(Race, RivalsLeaveLanesBlockedByRocks) {
+    std::vector<Segment> road = test::flatRoad();
+    const int n = static_cast<int>(road.size());
+    int id = 1;
+    for (int i : {2, 40, 41, 90, 150, 151, 152, 230, 300, n - 20, n - 3, n - 1})
+        road[static_cast<std::size_t>(i)].objs.push_back({id++, ObjectKind::rock, laneX[static_cast<std::size_t>(i % 3)]});
+    Race race = flatRace(trackDef(0), {}, std::move(road));
+    int moves = 0;
+    for (int k = 0; k < 60 * 40; ++k) {
+        std::vector<double> from;
+        for (const Rival& r : race.cars) from.push_back(r.z);
+        const std::vector<Rival> before = race.cars;
+        race.update(step, {});
+        for (std::size_t i = 0; i < race.cars.size(); ++i) {
+            const Rival& r = race.cars[i];
+            if (r.finished > 0) continue;
+            const bool anyFree = std::any_of(laneX.begin(), laneX.end(),
+                                             [&](double lane) { return !blockedByCount(race, from[i], lane); });
+            if (anyFree) {
+                EXPECT_FALSE(blockedByCount(race, from[i], r.targetX)) << "rival " << i << " step " << k;
+            }
+            moves += r.targetX != before[i].targetX;
+        }
+    }
+    EXPECT_GT(moves, 20);
 }
 
 // The generator, the race step and the bot driver together: a reference race.

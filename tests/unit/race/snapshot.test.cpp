@@ -1,6 +1,10 @@
 // A race stored as JSON and restored, and stored runs that must be refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include "race/bot.h"
 #include "race/snapshot_json.h"
 
@@ -34,7 +38,7 @@ TEST(Snapshot, JsonRoundTripRestoresTheRace) {
     EXPECT_EQ(*read, data);
 
     Race resumed(trackDef(2));
-    resumed.restore(*read);
+    ASSERT_TRUE(resumed.restore(*read));
     EXPECT_EQ(resumed.state, RaceState::race);
     EXPECT_EQ(resumed.p.speed, 5000);
     EXPECT_EQ(resumed.p.boostT, 0);
@@ -47,14 +51,14 @@ TEST(Snapshot, CountdownAndFinishedStatesRestoreStanding) {
     Race counting(trackDef(0));
     counting.update(0.5, {});
     Race resumed(trackDef(0));
-    resumed.restore(counting.snapshot());
+    ASSERT_TRUE(resumed.restore(counting.snapshot()));
     EXPECT_EQ(resumed.state, RaceState::count);
     EXPECT_EQ(resumed.count, 2.5);
     EXPECT_EQ(resumed.p.speed, 0);
 
-    RaceSnapshotData done = raceAfter(60).snapshot();
+    RaceSnapshotData done = raceAfter(60, trackDef(0)).snapshot();
     done.state = RaceState::done;
-    resumed.restore(done);
+    ASSERT_TRUE(resumed.restore(done));
     EXPECT_EQ(resumed.state, RaceState::race);
     EXPECT_EQ(resumed.p.speed, 0);
 }
@@ -84,6 +88,49 @@ TEST(Snapshot, MalformedRecordsAreRefused) {
         with("p", nlohmann::ordered_json::object({{"z", 1}})),
     };
     for (const std::string& text : cases) EXPECT_FALSE(readSnapshot(text)) << text.substr(0, 80);
+}
+
+// Each value no race could have written is named as the run's fault, and the race stays as it was.
+TEST(Snapshot, ImpossibleValuesAreRefusedByName) {
+    const Race race = raceAfter(60 * 25);
+    const RaceSnapshotData good = race.snapshot();
+    ASSERT_FALSE(race.snapshotFault(good));
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    struct Case {
+        std::function<void(RaceSnapshotData&)> change;
+        std::string_view fault;
+    };
+    const Case cases[] = {
+        {[](auto& d) { d.track = 3; }, "track"},
+        {[&](auto& d) { d.t = nan; }, "t"},
+        {[](auto& d) { d.count = 4; }, "count"},
+        {[](auto& d) { d.p.z = 1e300; }, "p.z"},
+        {[&](auto& d) { d.p.z = race.finishZ() + 1; }, "p.z"},
+        {[](auto& d) { d.p.x = -inf; }, "p.x"},
+        {[](auto& d) { d.p.speed = -1; }, "p.speed"},
+        {[](auto& d) { d.p.boost = 1.01; }, "p.boost"},
+        {[&](auto& d) { d.p.ringT = nan; }, "p.timers"},
+        {[](auto& d) { d.p.crystals = 1 << 30; }, "p.crystals"},
+        {[](auto& d) { d.p.hits = -2; }, "p.hits"},
+        {[](auto& d) { d.p.finished = 50; }, "p.finished"},
+        {[](auto& d) { d.p.place = 7; }, "p.place"},
+        {[](auto& d) { d.cars.pop_back(); }, "cars"},
+        {[](auto& d) { d.cars[1].id = 9; }, "cars.id"},
+        {[](auto& d) { d.cars[2].z = inf; }, "cars.z"},
+        {[](auto& d) { d.cars[0].targetX = 3; }, "cars.x"},
+        {[](auto& d) { d.cars[3].finished = 1e9; }, "cars.finished"},
+        {[](auto& d) { d.laps = {5, 3}; }, "laps"},
+        {[](auto& d) { d.laps = {1, 2, 3}; }, "laps"},
+    };
+    for (const Case& c : cases) {
+        RaceSnapshotData bad = good;
+        c.change(bad);
+        EXPECT_EQ(race.snapshotFault(bad), c.fault);
+        Race fresh(trackDef(2));
+        EXPECT_FALSE(fresh.restore(bad)) << c.fault;
+        EXPECT_EQ(fresh.snapshot(), Race(trackDef(2)).snapshot()) << c.fault;
+    }
 }
 
 }  // namespace

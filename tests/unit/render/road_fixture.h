@@ -75,13 +75,20 @@ protected:
     static constexpr double W = 560, H = 900;
 
     RoadFixture() {
-        race.segs.clear();
-        for (int i = 0; i < 300; ++i) race.segs.push_back({i, 0, 0, 0, {}});
-        race.length = segmentLength * 300;
         race.cars.clear();
         race.p = {};
         race.p.speed = 6000;
         placeCamera(20, 0.5);
+    }
+
+    // Lays the road anew from the present one, the ships staying where they are.
+    void layRoad(const std::function<void(std::vector<Segment>&)>& lay) {
+        std::vector<Segment> road = race.road();
+        lay(road);
+        Race laid(race.def, std::move(road));
+        laid.p = race.p;
+        laid.cars = race.cars;
+        race = std::move(laid);
     }
 
     // Moves the player so that the camera stands at fraction f of segment `segment`.
@@ -110,7 +117,14 @@ protected:
     double nextRandom = 0.5;
     std::function<double()> random = [this] { return nextRandom; };
     RoadRenderer renderer{sprites, [this] { return random(); }};
-    Race race{trackDef(0)};
+    Race race{trackDef(0), straightRoad()};
+
+private:
+    static std::vector<Segment> straightRoad() {
+        std::vector<Segment> road;
+        for (int i = 0; i < 300; ++i) road.push_back({i, 0, 0, 0, {}});
+        return road;
+    }
 };
 
 }  // namespace zl::test

@@ -58,7 +58,9 @@ TEST_F(RoadGeometry, RoadStartsAtTheBottomEdgeWhereverTheCameraStands) {
 
 TEST_F(RoadGeometry, BendsTurnTheRoadAndTheSkyTheSameWay) {
     for (double curve : {2.0, -2.0}) {
-        for (Segment& s : race.segs) s.curve = curve;
+        layRoad([&](auto& road) {
+            for (Segment& s : road) s.curve = curve;
+        });
         renderer.skyX = 0;
         frame(0.1);
         const VisibleSegment& far = renderer.visible().back();
@@ -69,7 +71,9 @@ TEST_F(RoadGeometry, BendsTurnTheRoadAndTheSkyTheSameWay) {
 }
 
 TEST_F(RoadGeometry, BendDoesNotJumpWhenTheCameraCrossesASegmentEdge) {
-    for (Segment& s : race.segs) s.curve = 6;
+    layRoad([](auto& road) {
+        for (Segment& s : road) s.curve = 6;
+    });
     auto farX = [&](int segment, double f) {
         placeCamera(segment, f);
         frame();
@@ -80,14 +84,16 @@ TEST_F(RoadGeometry, BendDoesNotJumpWhenTheCameraCrossesASegmentEdge) {
 
 TEST_F(RoadGeometry, CrestHidesTheRoadBehindItWithItsObjects) {
     // Climb to a crest at segment 30, then fall away steeply.
-    double y = 0;
-    for (Segment& s : race.segs) {
-        double dy = s.i < 30 ? 150 : (s.i < 45 ? -600 : 0);
-        s.y1 = y;
-        s.y2 = y += dy;
-    }
-    race.segs[28].objs.push_back({1, ObjectKind::rock, 0});
-    race.segs[33].objs.push_back({2, ObjectKind::rock, 0});
+    layRoad([](auto& road) {
+        double y = 0;
+        for (Segment& s : road) {
+            double dy = s.i < 30 ? 150 : (s.i < 45 ? -600 : 0);
+            s.y1 = y;
+            s.y2 = y += dy;
+        }
+        road[28].objs.push_back({1, ObjectKind::rock, 0});
+        road[33].objs.push_back({2, ObjectKind::rock, 0});
+    });
     race.cars.push_back(rivalAt(0, 33.5 * segmentLength));
     frame();
     EXPECT_NE(visibleAt(28), nullptr);
@@ -102,7 +108,7 @@ TEST_F(RoadGeometry, CrestHidesTheRoadBehindItWithItsObjects) {
 }
 
 TEST_F(RoadGeometry, ABareRoadDrawsOnlyTheSky) {
-    race.segs.clear();
+    layRoad([](auto& road) { road.clear(); });
     frame();
     EXPECT_TRUE(renderer.visible().empty());
     EXPECT_EQ(screen.named("drawImage").size(), 1u);

@@ -32,7 +32,7 @@ TEST_F(RoadSprites, ObjectsUseTheirImageSizeAndLift) {
         {{10, ObjectKind::rock, -5}, nullptr, 0, 0},         // off the left side
     };
     for (const Case& c : cases) {
-        race.segs[at].objs = {c.obj};
+        layRoad([&](auto& road) { road[at].objs = {c.obj}; });
         renderer.time = 0;
         frame();
         auto images = screen.named("drawImage");
@@ -66,8 +66,10 @@ TEST_F(RoadSprites, ObjectsFadeWithFogAndTinyOnesAreSkipped) {
     ASSERT_NE(mid, list.end());
     ASSERT_GT(list.back().n, 120);
     int rockAt = mid->s->i, crystalAt = list.back().s->i;
-    race.segs[rockAt].objs = {{1, ObjectKind::rock, 0}};
-    race.segs[crystalAt].objs = {{2, ObjectKind::crystal, 0}};
+    layRoad([&](auto& road) {
+        road[rockAt].objs = {{1, ObjectKind::rock, 0}};
+        road[crystalAt].objs = {{2, ObjectKind::crystal, 0}};
+    });
     narrowFrame();
     EXPECT_TRUE(drawsOf(sprites.crystal).empty());
     ASSERT_EQ(drawsOf(sprites.rock).size(), 1u);

@@ -86,7 +86,7 @@ TEST_F(RoadSurface, StartLineIsATwoRowCheckerboardWithoutDashes) {
 }
 
 TEST_F(RoadSurface, PadsAreChevronsUntilTaken) {
-    race.segs[25].objs.push_back({7, ObjectKind::pad, 0.62});
+    layRoad([](auto& road) { road[25].objs.push_back({7, ObjectKind::pad, 0.62}); });
     frame();
     auto quads = filledQuads(screen);
     const VisibleSegment* v = visibleAt(25);
@@ -98,7 +98,7 @@ TEST_F(RoadSurface, PadsAreChevronsUntilTaken) {
     EXPECT_DOUBLE_EQ(pad->points[3].first, nx);
     EXPECT_DOUBLE_EQ(pad->points[3].second, v->p1.y - (v->p1.y - v->p2.y) * 0.4);
 
-    race.segs[25].objs[0].taken = true;
+    layRoad([](auto& road) { road[25].objs[0].taken = true; });
     frame();
     quads = filledQuads(screen);
     EXPECT_EQ(quadAt(quads, nx - h, v->p1.y, v->p2.x + v->p2.w * 0.62), nullptr);
