@@ -57,6 +57,7 @@ public:
     void mount(std::string_view id, const ui::Node& tree) override;
     void append(std::string_view id, const ui::Node& tree) override;
     void appendToBody(const ui::Node& tree) override { append("body", tree); }
+    void insertBefore(std::string_view id, const ui::Node& tree) override;
     void clear(std::string_view id) override;
     void remove(std::string_view id) override;
     void setHidden(std::string_view id, bool hidden) override;
@@ -67,8 +68,16 @@ public:
     void listenClicks(std::string_view id, std::string_view ns) override;
     void listenPress(std::string_view id, std::string_view ns, std::string_view action) override;
     void onClick(std::string_view ns, ClickHandler handler) override;
+    std::vector<Tagged> takeTagged(std::string_view attr) override;
+    // The watcher runs at the end of each mount, append, insert, clear and remove (never inside
+    // another run of itself), as the page's would once the change is done.
+    void watchTree(std::function<void()> changed) override { watcher_ = std::move(changed); }
 
 private:
+    void changed();
+    void collect(const std::string& id, std::string_view attr, std::vector<Tagged>& out);
+    std::function<void()> watcher_;
+    bool watching_ = false;
     std::string add(const ui::Node& node, const std::string& parent);
     void drop(const std::string& id);
     std::map<std::string, ClickHandler, std::less<>> handlers_;
