@@ -19,8 +19,8 @@ struct MetaPorts {
     Share& share;
     Opener& opener;
     std::string platform = "web";  // "web", "windows" or "android"
-    std::string pageHost;          // the host name the page is served from
-    std::function<void()> publishDebug;  // the layer's debug handle
+    std::string pageHost{};        // the host name the page is served from
+    std::function<void()> publishDebug{};  // the layer's debug handle
 };
 
 }  // namespace zl

@@ -13,10 +13,10 @@
 namespace zl {
 
 struct GameHooks {
-    std::string game;      // the game's id: names its meta record and its page on the game server
-    std::string title;     // in the views' texts and the share message
-    std::string version;   // for the update check
-    std::string coinName;  // empty: the game has no coins (the track pays gems instead)
+    std::string game{};      // the game's id: names its meta record and its page on the game server
+    std::string title{};     // in the views' texts and the share message
+    std::string version{};   // for the update check
+    std::string coinName{};  // empty: the game has no coins (the track pays gems instead)
     std::function<void(int coins)> addCoins{};
     std::vector<LookSlot> slots{};  // the looks the game accepts, in the shop's order
     // Puts a look on, or the game's own look back (nullptr).

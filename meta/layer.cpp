@@ -80,7 +80,7 @@ std::vector<FamilyGame> otherGamesRow(const std::vector<FamilyGame>& family, std
     std::size_t start = static_cast<std::size_t>(date % static_cast<long long>(n));
     for (std::size_t k = 0; k < std::min<std::size_t>(4, n); ++k) {
         const FamilyGame& g = others[(start + 3 * k) % n];
-        if (std::ranges::find(row, g) == row.end()) row.push_back(g);
+        if (std::find(row.begin(), row.end(), g) == row.end()) row.push_back(g);
     }
     return row;
 }
@@ -94,7 +94,11 @@ std::string shareMessage(std::string_view title, std::string_view gameTitle) {
 // --- Start --------------------------------------------------------------------------------
 
 MetaLayer::MetaLayer() = default;
-MetaLayer::~MetaLayer() = default;
+MetaLayer::~MetaLayer() {
+    // The overlay leaves the page as it goes: no paint pass may run on a layer half gone.
+    if (env_) env_->dom.watchTree({});
+    fx.reset();
+}
 
 void MetaLayer::init(MetaEnv env, GameHooks hooks) {
     if (store_) return;

@@ -52,8 +52,8 @@ struct MetaEnv {
     Opener& opener;
     std::function<double()> random;  // unseeded, for the particles
     std::string platform = "web";    // "web", "windows" or "android"
-    std::string pageHost;            // the host name the page is served from
-    std::function<void()> publishDebug;  // puts the layer's debug handle on the page
+    std::string pageHost{};          // the host name the page is served from
+    std::function<void()> publishDebug{};  // puts the layer's debug handle on the page
 };
 
 // One game of the family, for the row of other games.

@@ -95,7 +95,7 @@ Node dailyBody(const MetaView& v) {
 
 // --- Season -------------------------------------------------------------------------------
 
-bool claimed(const std::vector<int>& list, int index) { return std::ranges::find(list, index) != list.end(); }
+bool claimed(const std::vector<int>& list, int index) { return std::find(list.begin(), list.end(), index) != list.end(); }
 
 Node rewardCell(const MetaView& v, const std::optional<Reward>& reward, int index, bool premium, bool reached,
                 const SeasonRecord* progress) {
