@@ -111,9 +111,8 @@ void MetaLayer::init(MetaEnv env, GameHooks hooks) {
     e.dom.appendToBody(el("div", "qm-root")
                            .id(panelRootId)
                            .attr("hidden", "")
-                           .attr(ui::actionAttr, "close")
-                           .attr(ui::nsAttr, metaNs));
-    e.dom.listenClicks(panelRootId, metaNs);
+                           .attr(metaActionAttr, "close"));
+    e.dom.listenPage(metaActionAttr, metaArgAttr, metaNs);
     e.dom.onClick(metaNs, [this](std::string_view action, std::string_view arg) {
         // Copies: the action redraws the view that holds these texts.
         dispatch(std::string(action), std::string(arg));

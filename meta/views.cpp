@@ -14,7 +14,9 @@ using ui::Node;
 std::string groupNumber(long long n) { return groupDigits(n); }
 
 Node metaButton(std::string_view classes, std::string_view text, std::string_view action, std::string_view arg) {
-    return ui::button(classes, text, action, arg).attr(ui::nsAttr, metaNs);
+    Node node = el("button", classes, text).attr("type", "button").attr(metaActionAttr, action);
+    if (!arg.empty()) node.attrs.emplace_back(metaArgAttr, arg);
+    return node;
 }
 
 Node picture(std::string_view request, int side, std::string_view label) {
@@ -332,7 +334,7 @@ Node panelView(std::string_view name, const MetaView& v) {
                      .attr("role", "dialog")
                      .attr("aria-modal", "true")
                      .attr("aria-labelledby", "qm-title")
-                     .attr(ui::actionAttr, "stay");  // clicks inside the panel never reach the backdrop
+                     .attr(metaActionAttr, "stay");  // clicks inside the panel never reach the backdrop
     panel.push(head(viewTitle(view, v), v));
     if (view == "daily") panel.push(dailyBody(v));
     else if (view == "shop") panel.push(shopBody(v));

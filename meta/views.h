@@ -16,8 +16,11 @@
 
 namespace zl {
 
-// The meta layer's click name space: its buttons carry it, so the game's dispatcher never acts on them.
+// The meta layer's buttons carry their action and argument in attributes of their own, which
+// only the layer's page-wide dispatcher reads: the game's dispatcher never acts on them.
 inline constexpr std::string_view metaNs = "qm";
+inline constexpr std::string_view metaActionAttr = "data-qm-action";
+inline constexpr std::string_view metaArgAttr = "data-qm-arg";
 // Placeholders: a picture's paint request ("item:<id>" or "motif:<season id>", a space, and its
 // layout side in pixels), and a progress fill's fraction (0 to 1).
 inline constexpr std::string_view paintAttr = "data-qm-paint";

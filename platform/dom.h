@@ -47,6 +47,10 @@ public:
     // A pointer press on element id sends (ns, action) at once and does not travel further.
     virtual void listenPress(std::string_view id, std::string_view ns, std::string_view action) = 0;
     virtual void onClick(std::string_view ns, ClickHandler handler) = 0;
+    // Clicks anywhere in the page on an element carrying actionAttr (the nearest one, not
+    // disabled) go to the handler of ns, with the element's argAttr as the argument: a name space
+    // of its own, whose buttons may sit inside any layer without another listener acting on them.
+    virtual void listenPage(std::string_view actionAttr, std::string_view argAttr, std::string_view ns) = 0;
 
     // Elements that ask for work once they are in the page (a picture to paint, a screen to
     // extend) carry an attribute: take every element of the page carrying attr, in document

@@ -18,6 +18,8 @@ void zl_dom_insert(const char* id, int idLength, const char* json, int jsonLengt
 void zl_dom_insert_before(const char* id, int idLength, const char* json, int jsonLength);
 void zl_dom_take_tagged(const char* attr, int attrLength, char** text, int* length);
 void zl_dom_watch_tree();
+void zl_dom_listen_page(const char* action, int actionLength, const char* arg, int argLength, const char* ns,
+                        int nsLength);
 void zl_dom_clear(const char* id, int idLength);
 void zl_dom_remove(const char* id, int idLength);
 void zl_dom_hidden(const char* id, int idLength, int hidden);
@@ -98,6 +100,11 @@ std::vector<Tagged> WebDom::takeTagged(std::string_view attr) {
         if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
             out.push_back({pair[0].get<std::string>(), pair[1].get<std::string>()});
     return out;
+}
+
+void WebDom::listenPage(std::string_view actionAttr, std::string_view argAttr, std::string_view ns) {
+    zl_dom_listen_page(actionAttr.data(), byteLength(actionAttr), argAttr.data(), byteLength(argAttr), ns.data(),
+                       byteLength(ns));
 }
 
 void WebDom::watchTree(std::function<void()> changed) {

@@ -32,6 +32,7 @@ public:
     void listenClicks(std::string_view id, std::string_view ns) override;
     void listenPress(std::string_view id, std::string_view ns, std::string_view action) override;
     void onClick(std::string_view ns, ClickHandler handler) override;
+    void listenPage(std::string_view actionAttr, std::string_view argAttr, std::string_view ns) override;
     std::vector<Tagged> takeTagged(std::string_view attr) override;
     void watchTree(std::function<void()> changed) override;
 

@@ -141,6 +141,16 @@ var zlDomLibrary = {
     });
   },
 
+  zl_dom_listen_page: function (action, actionLength, arg, argLength, ns, nsLength) {
+    var actionName = zlText.read(action, actionLength), argName = zlText.read(arg, argLength);
+    var name = zlText.read(ns, nsLength);
+    document.addEventListener('click', function (ev) {
+      var target = ev.target instanceof Element ? ev.target.closest('[' + actionName + ']') : null;
+      if (!target || target.disabled || target.getAttribute('aria-disabled') === 'true') return;
+      zlDom.send(name, target.getAttribute(actionName), target.getAttribute(argName) || '');
+    });
+  },
+
   zl_dom_listen_press: function (id, idLength, ns, nsLength, action, actionLength) {
     var e = zlDom.el(id, idLength);
     if (!e) return;

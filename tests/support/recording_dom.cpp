@@ -63,14 +63,14 @@ bool RecordingDom::click(std::string_view ns, std::string_view action, std::stri
     return true;
 }
 
-std::vector<std::string> RecordingDom::actionsIn(std::string_view id) const {
+std::vector<std::string> RecordingDom::actionsIn(std::string_view id, std::string_view attr) const {
     std::vector<std::string> out;
     auto* e = find(id);
     if (!e) return out;
     for (auto& child : e->children) {
         auto* c = find(child);
-        if (auto it = c->attrs.find(ui::actionAttr); it != c->attrs.end()) out.push_back(it->second);
-        for (auto& inner : actionsIn(child)) out.push_back(inner);
+        if (auto it = c->attrs.find(attr); it != c->attrs.end()) out.push_back(it->second);
+        for (auto& inner : actionsIn(child, attr)) out.push_back(inner);
     }
     return out;
 }
@@ -93,6 +93,15 @@ const std::string* RecordingDom::attr(std::string_view id, std::string_view name
 }
 
 bool RecordingDom::press(std::string_view id) {
+    for (auto& listener : pageListeners) {
+        std::string at(id);
+        while (!at.empty() && !attr(at, listener.action)) at = find(at) ? find(at)->parent : "";
+        if (at.empty()) continue;
+        if (attr(at, "disabled") || attr(at, "aria-disabled")) return false;
+        std::string action = *attr(at, listener.action);
+        std::string arg = attr(at, listener.arg) ? *attr(at, listener.arg) : std::string();
+        return click(listener.ns, action, arg);
+    }
     std::string target(id);
     while (!target.empty() && !attr(target, ui::actionAttr)) target = find(target) ? find(target)->parent : "";
     if (target.empty() || attr(target, "disabled") || attr(target, "aria-disabled")) return false;

@@ -245,11 +245,11 @@ TEST_F(Layer, ResultsGetTheShareButtonBeforeTheLastRowAndOneRowOfOtherGames) {
     std::string screen = dom.childIds("ui")[0];
     auto children = dom.childIds(screen);
     ASSERT_EQ(children.size(), 5u);
-    EXPECT_EQ(*dom.attr(children[2], ui::actionAttr), "share");
-    EXPECT_EQ(*dom.attr(children[2], ui::argAttr), "You won in zephlark. Can you beat me?");
+    EXPECT_EQ(*dom.attr(children[2], metaActionAttr), "share");
+    EXPECT_EQ(*dom.attr(children[2], metaArgAttr), "You won in zephlark. Can you beat me?");
     EXPECT_TRUE(dom.hasClass(children[3], "row"));
     EXPECT_TRUE(dom.hasClass(children[4], "qm-games"));
-    EXPECT_EQ(dom.actionsIn(children[4]), std::vector<std::string>(4, "game"));
+    EXPECT_EQ(dom.actionsIn(children[4], metaActionAttr), std::vector<std::string>(4, "game"));
 
     dom.append("toasts", ui::el("div"));  // a change elsewhere in the page
     meta.paint();

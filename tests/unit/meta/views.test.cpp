@@ -46,8 +46,8 @@ std::vector<const Node*> withClass(const Node& root, std::string_view c) {
 std::vector<std::string> actions(const Node& root, std::string_view action) {
     std::vector<std::string> args;
     walk(root, [&](const Node& x) {
-        auto* a = x.attribute(ui::actionAttr);
-        if (a && *a == action) args.push_back(x.attribute(ui::argAttr) ? *x.attribute(ui::argAttr) : "");
+        auto* a = x.attribute(metaActionAttr);
+        if (a && *a == action) args.push_back(x.attribute(metaArgAttr) ? *x.attribute(metaArgAttr) : "");
     });
     return args;
 }
@@ -226,11 +226,11 @@ TEST_F(Views, TheKeyTabOffersAKeyOrShowsItAndAlwaysTheField) {
     EXPECT_EQ(*field->attribute("id"), "qm-keyin");
 }
 
-TEST_F(Views, EveryButtonOfTheLayerCarriesItsNameSpace) {
+TEST_F(Views, EveryButtonOfTheLayerCarriesTheLayersActionAndNoneOfTheGames) {
     for (auto tab : {"looks", "season", "fx", "key"}) {
         walk(panelView("shop", view(tab)), [&](const Node& x) {
             if (x.tag == "button") {
-                EXPECT_EQ(*x.attribute(ui::nsAttr), metaNs) << tab << " " << textOf(x);
+                EXPECT_TRUE(x.attribute(metaActionAttr) && !x.attribute(ui::actionAttr)) << tab << " " << textOf(x);
             }
         });
     }
