@@ -282,7 +282,7 @@ void keyTab(Node& body, const MetaView& v) {
 
 Node shopBody(const MetaView& v) {
     Node body = el("div", "qm-body");
-    Node tabs = el("div", "qm-tabs").attr("role", "tablist");
+    Node tabs = el("div", "qm-tabs");
     for (auto [id, label] : {std::pair{"looks", "Looks"}, {"season", "Seasons"}, {"fx", "Effects"}, {"key", "My key"}})
         tabs.push(metaButton(v.shopTab == id ? "qm-tab on" : "qm-tab", label, "tab", id)
                       .attr("aria-pressed", v.shopTab == id ? "true" : "false"));
