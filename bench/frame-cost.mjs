@@ -27,7 +27,8 @@ for (let k = 2; k < process.argv.length; k += 2) {
 // The game's own server on a port of the system's choosing; resolves with its address.
 function startServer() {
   return new Promise((resolve, reject) => {
-    const server = spawn(options.server, ['--root', options.root, '--host', '127.0.0.1', '--port', '0'], {
+    const args = ['--root', options.root, '--data', 'build/server-data', '--host', '127.0.0.1', '--port', '0'];
+    const server = spawn(options.server, args, {
       stdio: ['ignore', 'pipe', 'inherit'],
     });
     server.on('error', reject);

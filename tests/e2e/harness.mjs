@@ -17,6 +17,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -32,12 +33,15 @@ export const artifacts = process.env.ZL_E2E_ARTIFACTS || path.join(repo, 'build/
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
                        '--disable-component-update', '--disable-sync', '--no-first-run'];
 
-// Starts zephlark-server on a free port; resolves with its address once it listens.
+// Starts zephlark-server on a free port, with a data folder (accounts, seasons document) of its
+// own that goes with it; resolves with its address once it listens.
 export function startServer(root = webRoot) {
   if (!fs.existsSync(path.join(root, 'index.html')))
     throw new Error(`no web build in ${root}: run make web first`);
-  const child = spawn(serverBinary, ['--root', root, '--host', '127.0.0.1', '--port', '0'],
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'zl-e2e-data-'));
+  const child = spawn(serverBinary, ['--root', root, '--data', data, '--host', '127.0.0.1', '--port', '0'],
                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  child.on('exit', () => fs.rmSync(data, { recursive: true, force: true }));
   process.on('exit', () => child.kill());  // also when the test process ends early
   return new Promise((resolve, reject) => {
     let said = '';

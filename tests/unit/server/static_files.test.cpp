@@ -1,12 +1,10 @@
 // The server's path rule, and a live server on loopback that serves by it with the right types.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
-#include "server/server.h"
+#include "tests/unit/server/live_server.h"
 #include "server/static_files.h"
 
 namespace fs = std::filesystem;
@@ -67,37 +65,36 @@ TEST_F(ServedFolder, NamesOnlyFilesInsideTheRoot) {
     EXPECT_FALSE(resolveRequest(root, std::string_view("/index.html\0.png", 16)));
 }
 
-// The same rules over a real socket: the server must not let httplib's own path handling
+// The same rules over a real socket: the server must not let its own path handling
 // (percent-decoding, dot segments) open a way out of the root.
 TEST_F(ServedFolder, LiveServerServesTheRootAndNothingElse) {
-    zl::server::StaticServer server(root);
-    int port = server.bind("127.0.0.1", 0);
-    ASSERT_GT(port, 0);
-    std::thread serving([&] { server.run(); });
+    zl::test::LiveServer live;
+    live.write("web/index.html", "<!doctype html>");
+    live.write("web/game.wasm", std::string("\0asm", 4));
+    live.write("secret.txt", "secret");
+    fs::create_symlink(live.base / "secret.txt", live.base / "web" / "leak.txt");
+    ASSERT_GT(live.start(), 0);
+    auto client = live.client();
 
-    httplib::Client client("127.0.0.1", port);
-    auto home = client.Get("/");
+    auto home = client.get("/");
     ASSERT_TRUE(home);
-    EXPECT_EQ(home->status, 200);
-    EXPECT_EQ(home->body, "<!doctype html>");
-    EXPECT_EQ(home->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(home->result_int(), 200);
+    EXPECT_EQ(home->body(), "<!doctype html>");
+    EXPECT_EQ((*home)[boost::beast::http::field::content_type], "text/html; charset=utf-8");
 
-    auto wasm = client.Get("/game.wasm");
+    auto wasm = client.get("/game.wasm");
     ASSERT_TRUE(wasm);
-    EXPECT_EQ(wasm->status, 200);
-    EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
-    EXPECT_EQ(wasm->body.size(), 4u);
+    EXPECT_EQ(wasm->result_int(), 200);
+    EXPECT_EQ((*wasm)[boost::beast::http::field::content_type], "application/wasm");
+    EXPECT_EQ(wasm->body().size(), 4u);
 
     for (const char* request : {"/../secret.txt", "/%2e%2e/secret.txt", "/assets/%2E%2E/%2e%2e/secret.txt",
-                                "/..%2fsecret.txt", "/leak.txt", "/nothing.js"}) {
-        auto answer = client.Get(request);
+                                "/..%2fsecret.txt", "/leak.txt", "/nothing.js", "/%zz"}) {
+        auto answer = client.get(request);
         ASSERT_TRUE(answer) << request;
-        EXPECT_EQ(answer->status, 404) << request;
-        EXPECT_EQ(answer->body.find("secret"), std::string::npos) << request;
+        EXPECT_GE(answer->result_int(), 400) << request;
+        EXPECT_EQ(answer->body().find("secret"), std::string::npos) << request;
     }
-
-    server.stop();
-    serving.join();
 }
 
 }  // namespace

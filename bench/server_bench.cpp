@@ -1,0 +1,290 @@
+// zephlark-server-bench: figures of a server binary on loopback, in two parts.
+//
+//   zephlark-server-bench SERVER [--probe] [--db ADDRESS] [--clients 64] [--seconds 5]
+//
+// --probe: how the HTTP layer holds under abuse (works on any build of the server, also one that
+// only serves files): the size of an answer to 200 ranges, the slowest normal request while eight
+// clients trickle one byte every 2 s, how much of a 100 MiB body is sent before an answer comes,
+// the answer to 4000 header fields, failed connections of 200 clients at once, and requests per
+// second on one kept-alive connection.
+// Otherwise: syncs per second and their latency with `clients` concurrent clients over shared
+// accounts (then a balance check: every account holds exactly the gems sent to it), and hellos
+// per second. --db passes a PostgreSQL address through to the server; SQLite otherwise.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/http_client.h"
+#include "tests/support/server_process.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using zl::server::HttpClient;
+using zl::test::ServerProcess;
+
+namespace {
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+int connectTo(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    timeval wait{.tv_sec = 20, .tv_usec = 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    return fd;
+}
+
+void sendAll(int fd, const std::string& text) {
+    size_t sent = 0;
+    while (sent < text.size()) {
+        ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += size_t(n);
+    }
+}
+
+// Everything the server sends until it closes or falls silent for the receive timeout.
+size_t drain(int fd) {
+    size_t total = 0;
+    char chunk[65536];
+    ssize_t n;
+    while ((n = recv(fd, chunk, sizeof chunk, 0)) > 0) total += size_t(n);
+    return total;
+}
+
+std::string statusLine(int fd) {
+    std::string head;
+    char c;
+    while (head.size() < 200 && recv(fd, &c, 1, 0) == 1 && c != '\r') head += c;
+    return head.empty() ? "(no answer)" : head;
+}
+
+void probe(const std::string& binary, const fs::path& folder) {
+    std::ofstream(folder / "web" / "game.wasm", std::ios::binary) << std::string(400 * 1024, 'w');
+    ServerProcess server(binary, folder, {});
+    if (server.port() <= 0) return void(std::fprintf(stderr, "server did not start\n"));
+    const int port = server.port();
+
+    {  // 200 ranges of the 400 KiB file
+        std::string ranges = "bytes=0-";
+        for (int i = 1; i < 200; ++i) ranges += ",0-";
+        int fd = connectTo(port);
+        sendAll(fd, "GET /game.wasm HTTP/1.1\r\nHost: x\r\nConnection: close\r\nRange: " + ranges + "\r\n\r\n");
+        std::printf("ranges: a %zu-byte request for 200 ranges got %zu bytes back\n", 60 + ranges.size(), drain(fd));
+        close(fd);
+    }
+    {  // eight clients trickling one byte every 2 s, while a normal client asks for the page
+        std::atomic<bool> done{false};
+        auto trickleStart = Clock::now();  // the trickle ends after 30 s, whatever the server does
+        std::vector<std::thread> slow;
+        for (int i = 0; i < 8; ++i)
+            slow.emplace_back([&] {
+                int fd = connectTo(port);
+                std::string request = "GET / HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(100, 'a');
+                for (size_t b = 0; b < request.size() && !done && secondsSince(trickleStart) < 30; ++b) {
+                    if (send(fd, &request[b], 1, MSG_NOSIGNAL) != 1) break;
+                    for (int t = 0; t < 20 && !done; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                close(fd);
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        double slowest = 0;
+        for (int i = 0; i < 5; ++i) {
+            auto start = Clock::now();
+            HttpClient client("127.0.0.1", port);
+            auto answer = client.get("/");
+            slowest = std::max(slowest, answer ? secondsSince(start) : 99.0);
+        }
+        done = true;
+        for (auto& t : slow) t.join();
+        std::printf("slow clients: with 8 trickling clients the slowest of 5 page requests took %.3f s\n", slowest);
+    }
+    {  // a 100 MiB body announced to a path that takes none
+        int fd = connectTo(port);
+        timeval wait{.tv_sec = 0, .tv_usec = 100000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        const size_t size = 100u << 20;
+        sendAll(fd, "POST /nothing HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n");
+        std::string chunk(1 << 20, 'b');
+        size_t sent = 0;
+        char c;
+        while (sent < size && recv(fd, &c, 1, MSG_PEEK) != 1) {
+            ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += size_t(n);
+        }
+        timeval longer{.tv_sec = 20, .tv_usec = 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &longer, sizeof longer);
+        std::printf("big body: %zu of 104857600 body bytes went out before the answer \"%s\"\n", sent, statusLine(fd).c_str());
+        close(fd);
+    }
+    {  // 4000 header fields of 100 bytes
+        std::string request = "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+        for (int i = 0; i < 4000; ++i) request += "X-F" + std::to_string(i) + ": " + std::string(90, 'h') + "\r\n";
+        int fd = connectTo(port);
+        sendAll(fd, request + "\r\n");
+        std::printf("headers: 4000 fields (%zu bytes) answered \"%s\"\n", request.size(), statusLine(fd).c_str());
+        close(fd);
+    }
+    {  // 200 clients at once
+        std::atomic<int> failed{0};
+        std::vector<std::thread> clients;
+        for (int i = 0; i < 200; ++i)
+            clients.emplace_back([&] {
+                HttpClient client("127.0.0.1", port);
+                auto answer = client.get("/");
+                if (!answer || answer->result_int() != 200) ++failed;
+            });
+        for (auto& t : clients) t.join();
+        std::printf("backlog: %d of 200 simultaneous clients failed\n", failed.load());
+    }
+    {  // one kept-alive connection
+        HttpClient client("127.0.0.1", port);
+        auto start = Clock::now();
+        int served = 0;
+        while (secondsSince(start) < 2.0)
+            if (auto answer = client.get("/"); answer && answer->result_int() == 200) ++served;
+        std::printf("keep-alive: %.0f small-file requests per second on one connection\n", served / secondsSince(start));
+    }
+}
+
+// A player key of the current form made from a number.
+std::string playerKey(int n) {
+    char key[32];
+    std::snprintf(key, sizeof key, "qk_%020d", n);
+    return key;
+}
+
+std::string deviceId(int n) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%012d", n);
+    return id;
+}
+
+double percentile(std::vector<double>& values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+void load(const std::string& binary, const fs::path& folder, const std::string& db, int clients, double seconds) {
+    std::vector<std::string> extra = {"--data", "data"};
+    if (!db.empty()) extra.insert(extra.end(), {"--db", db});
+    ServerProcess server(binary, folder, extra);
+    if (server.port() <= 0) return void(std::fprintf(stderr, "server did not start\n"));
+    const int port = server.port();
+    const int accounts = 256;
+    std::vector<std::atomic<int64_t>> sent(accounts);
+    std::mutex latencyMutex;
+    std::vector<double> latencies;
+    std::atomic<int> failures{0};
+
+    auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            HttpClient client("127.0.0.1", port);
+            std::mt19937 random{uint32_t(c)};
+            std::vector<int64_t> seq(accounts, 0);
+            std::vector<double> mine;
+            while (secondsSince(start) < seconds) {
+                int account = int(random() % accounts);
+                int64_t delta = 1 + int64_t(random() % 5);
+                nlohmann::json body = {{"game", "zephlark"}, {"player", playerKey(account)}, {"device", deviceId(c)},
+                                       {"delta", delta}, {"seq", ++seq[size_t(account)]}, {"inv", {"aurora-ship"}},
+                                       {"seasons", {{"winter-2026", {{"pts", 40}, {"free", {0, 1}}}}}},
+                                       {"daily", {{"last", "2026-12-01"}, {"step", 1}, {"total", 1}}}};
+                auto begin = Clock::now();
+                auto answer = client.post("/api/sync", body.dump());
+                mine.push_back(secondsSince(begin));
+                if (answer && answer->result_int() == 200) sent[size_t(account)] += delta;
+                else ++failures;
+            }
+            std::lock_guard lock(latencyMutex);
+            latencies.insert(latencies.end(), mine.begin(), mine.end());
+        });
+    for (auto& t : threads) t.join();
+    double elapsed = secondsSince(start);
+
+    int wrong = 0;
+    HttpClient checker("127.0.0.1", port);
+    for (int a = 0; a < accounts; ++a) {
+        nlohmann::json body = {{"game", "zephlark"}, {"player", playerKey(a)}, {"device", "checker00000"},
+                               {"delta", 0}, {"seq", 1}};
+        auto answer = checker.post("/api/sync", body.dump());
+        auto parsed = answer ? nlohmann::json::parse(answer->body(), nullptr, false) : nlohmann::json();
+        if (!parsed.is_object() || !parsed.contains("gems") || parsed["gems"] != sent[size_t(a)].load()) ++wrong;
+    }
+    size_t count = latencies.size();
+    std::printf("sync (%s): %d clients, %zu syncs in %.1f s: %.0f syncs/s, p50 %.2f ms, p99 %.2f ms, %d failed; "
+                "balance check: %s\n",
+                db.empty() ? "SQLite" : "PostgreSQL", clients, count, elapsed, double(count) / elapsed,
+                1000 * percentile(latencies, 0.50), 1000 * percentile(latencies, 0.99), failures.load(),
+                wrong == 0 ? "every account right" : (std::to_string(wrong) + " accounts wrong").c_str());
+
+    std::atomic<int64_t> hellos{0};
+    start = Clock::now();
+    threads.clear();
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&] {
+            HttpClient client("127.0.0.1", port);
+            while (secondsSince(start) < seconds / 2)
+                if (auto answer = client.post("/api/hello", R"({"g":"zephlark","p":"web","n":0})", "text/plain");
+                    answer && answer->result_int() == 204)
+                    ++hellos;
+        });
+    for (auto& t : threads) t.join();
+    std::printf("hello (%s): %d clients: %.0f hellos/s\n", db.empty() ? "SQLite" : "PostgreSQL", clients,
+                double(hellos) / secondsSince(start));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: zephlark-server-bench SERVER [--probe] [--db ADDRESS] [--clients 64] [--seconds 5]\n");
+        return 2;
+    }
+    std::string binary = fs::absolute(argv[1]).string(), db;
+    bool probing = false;
+    int clients = 64;
+    double seconds = 5;
+    for (int i = 2; i < argc; ++i) {
+        std::string flag = argv[i];
+        if (flag == "--probe") probing = true;
+        else if (flag == "--db" && i + 1 < argc) db = argv[++i];
+        else if (flag == "--clients" && i + 1 < argc) clients = std::max(1, std::atoi(argv[++i]));
+        else if (flag == "--seconds" && i + 1 < argc) seconds = std::max(1.0, std::atof(argv[++i]));
+    }
+    fs::path folder = fs::temp_directory_path() / ("zl-server-bench-" + std::to_string(getpid()));
+    fs::create_directories(folder / "web");
+    std::ofstream(folder / "web" / "index.html") << "<!doctype html><title>bench</title>";
+    if (probing) probe(binary, folder);
+    else load(binary, folder, db, clients, seconds);
+    fs::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,191 @@
+// The server's routes (see game_server.h). File names under /assets/ carry a content hash, so
+// those may be cached for good; every other file is revalidated on each load, and the seasons
+// document is never cached at all.
+#include "server/game_server.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+
+#include "platform/content_type.h"
+#include "server/static_files.h"
+
+namespace zl::server {
+namespace {
+
+// The path of a request target, percent-decoded; nullopt when an escape is malformed.
+std::optional<std::string> decodedPath(std::string_view target) {
+    target = target.substr(0, target.find('?'));
+    std::string path;
+    for (size_t i = 0; i < target.size(); ++i) {
+        if (target[i] != '%') {
+            path += target[i];
+            continue;
+        }
+        if (i + 2 >= target.size() || !std::isxdigit(uint8_t(target[i + 1])) || !std::isxdigit(uint8_t(target[i + 2])))
+            return std::nullopt;
+        path += char(std::stoi(std::string(target.substr(i + 1, 2)), nullptr, 16));
+        i += 2;
+    }
+    return path;
+}
+
+TextResponse jsonError(http::status status, std::string_view reason) {
+    return textResponse(status, errorBody(reason), "application/json");
+}
+
+TextResponse notFound() { return textResponse(http::status::not_found, "not found\n", "text/plain; charset=utf-8"); }
+
+// A file answered from disk, or 404 when `file` is none or cannot be opened.
+Response fileResponse(const Request& request, const std::optional<std::filesystem::path>& file,
+                      std::string_view cacheControl) {
+    if (!file) return notFound();
+    http::file_body::value_type body;
+    boost::beast::error_code error;
+    body.open(file->c_str(), boost::beast::file_mode::scan, error);
+    if (error) return notFound();
+    auto headers = [&](auto& response) {
+        response.set(http::field::content_type, contentType(file->string()));
+        response.set(http::field::cache_control, cacheControl);
+    };
+    if (request.method() == http::verb::head) {
+        TextResponse response{http::status::ok, 11};
+        headers(response);
+        response.content_length(body.size());
+        return response;
+    }
+    FileResponse response{http::status::ok, 11};
+    headers(response);
+    response.body() = std::move(body);
+    response.prepare_payload();
+    return response;
+}
+
+class GameServer {
+public:
+    GameServer(const GameServerConfig& config, Storage& storage) : config_(config), storage_(storage) {}
+
+    size_t bodyLimit(http::verb method, std::string_view target) const {
+        if (method != http::verb::post) return 0;
+        target = target.substr(0, target.find('?'));
+        if (target == "/api/sync") return syncBodyLimit;
+        if (target == "/api/hello") return helloBodyLimit;
+        return 0;
+    }
+
+    Response handle(const Request& request) {
+        std::string origin(request[http::field::origin]);
+        bool allowed = !origin.empty() &&
+                       std::find(config_.corsOrigins.begin(), config_.corsOrigins.end(), origin) != config_.corsOrigins.end();
+        Response response = route(request, allowed);
+        std::visit(
+            [&](auto& message) {
+                message.set("X-Content-Type-Options", "nosniff");
+                if (allowed) {
+                    message.set(http::field::access_control_allow_origin, origin);
+                    message.set(http::field::vary, "Origin");
+                }
+            },
+            response);
+        return response;
+    }
+
+private:
+    Response route(const Request& request, bool corsAllowed) {
+        auto path = decodedPath(request.target());
+        if (!path) return jsonError(http::status::bad_request, "malformed path");
+        auto method = request.method();
+        if (method == http::verb::options) return preflight(corsAllowed);
+        if (path->starts_with("/api/")) {
+            if (method != http::verb::post) return onlyPost();
+            if (*path == "/api/sync") return sync(request.body());
+            if (*path == "/api/hello") return hello(request.body());
+            return jsonError(http::status::not_found, "no such call");
+        }
+        if (method != http::verb::get && method != http::verb::head) {
+            TextResponse response = jsonError(http::status::method_not_allowed, "method not allowed");
+            response.set(http::field::allow, "GET, HEAD");
+            return response;
+        }
+        if (*path == "/seasons.json") return fileResponse(request, resolveRequest(config_.data, *path), "no-store");
+        if (path->starts_with("/updates/"))
+            return fileResponse(request, resolveRequest(config_.data / "updates", path->substr(8)), "no-cache");
+        if (*path == "/" + config_.game || *path == "/" + config_.game + "/") {
+            TextResponse response{http::status::found, 11};
+            response.set(http::field::location, "/");
+            response.prepare_payload();
+            return response;
+        }
+        bool hashed = path->starts_with("/assets/");
+        return fileResponse(request, resolveRequest(config_.root, *path),
+                            hashed ? "public, max-age=31536000, immutable" : "no-cache");
+    }
+
+    static TextResponse preflight(bool corsAllowed) {
+        if (!corsAllowed) return jsonError(http::status::forbidden, "origin not allowed");
+        TextResponse response{http::status::no_content, 11};
+        response.set(http::field::access_control_allow_methods, "GET, POST");
+        response.set(http::field::access_control_allow_headers, "Content-Type");
+        response.set(http::field::access_control_max_age, "86400");
+        response.prepare_payload();
+        return response;
+    }
+
+    static TextResponse onlyPost() {
+        TextResponse response = jsonError(http::status::method_not_allowed, "use POST");
+        response.set(http::field::allow, "POST");
+        return response;
+    }
+
+    TextResponse sync(std::string_view body) {
+        auto parsed = parseSyncRequest(body);
+        if (auto* refusal = std::get_if<Refusal>(&parsed)) return jsonError(http::status(refusal->status), refusal->error);
+        try {
+            auto outcome = storage_.sync(std::get<SyncRequest>(parsed));
+            if (auto* refusal = std::get_if<Refusal>(&outcome))
+                return jsonError(http::status(refusal->status), refusal->error);
+            TextResponse response = textResponse(http::status::ok, syncAnswer(std::get<Account>(outcome)), "application/json");
+            response.set(http::field::cache_control, "no-store");
+            return response;
+        } catch (const DatabaseError&) {
+            return jsonError(http::status::service_unavailable, "storage unavailable, try again");
+        }
+    }
+
+    TextResponse hello(std::string_view body) {
+        auto parsed = parseHello(body);
+        if (auto* refusal = std::get_if<Refusal>(&parsed)) return jsonError(http::status(refusal->status), refusal->error);
+        try {
+            storage_.countHello(std::get<Hello>(parsed), utcDayKey());
+        } catch (const DatabaseError&) {
+            return jsonError(http::status::service_unavailable, "storage unavailable");
+        }
+        TextResponse response{http::status::no_content, 11};
+        response.prepare_payload();
+        return response;
+    }
+
+    GameServerConfig config_;
+    Storage& storage_;
+};
+
+}  // namespace
+
+std::string utcDayKey() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char key[16];
+    std::strftime(key, sizeof key, "%Y-%m-%d", &utc);
+    return key;
+}
+
+Routes gameServerRoutes(const GameServerConfig& config, Storage& storage) {
+    auto server = std::make_shared<GameServer>(config, storage);
+    return Routes{
+        .bodyLimit = [server](http::verb method, std::string_view target) { return server->bodyLimit(method, target); },
+        .handle = [server](const Request& request) { return server->handle(request); },
+    };
+}
+
+}  // namespace zl::server

@@ -1,0 +1,67 @@
+// The HTTP layer: accepts connections, reads requests within limits and hands each whole request
+// to the routes. It knows no route: what a path means lives in game_server.h.
+//
+// What it holds against: a request head over `headerBytes` or with more than `headerFields`
+// fields (431), a body over the route's limit (413, refused from its announced length before a
+// byte of it is read), a client that takes longer than `requestTime` to send a request or to take
+// an answer (the connection is closed; slow clients wait on timers, never on threads), more than
+// `connections` open connections (new ones are closed at once), a request the parser cannot
+// read (400), and Nagle's delay on small answers (TCP_NODELAY). An answer may take as long as
+// the client keeps taking it; one that stalls for `requestTime` is dropped.
+#pragma once
+
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace zl::server {
+
+namespace http = boost::beast::http;
+
+using Request = http::request<http::string_body>;
+using TextResponse = http::response<http::string_body>;
+using FileResponse = http::response<http::file_body>;  // streamed from disk, never held whole
+using Response = std::variant<TextResponse, FileResponse>;
+
+struct HttpLimits {
+    size_t headerBytes = 16 * 1024;
+    size_t headerFields = 64;
+    std::chrono::seconds requestTime{10};  // to receive one request; the longest stall in an answer
+    std::chrono::seconds idleTime{30};     // between requests on a kept-alive connection
+    size_t connections = 4096;
+};
+
+struct Routes {
+    // The largest body the route of this request head accepts (0: none).
+    std::function<size_t(http::verb method, std::string_view target)> bodyLimit;
+    // The answer to a whole request; runs on one of the server's threads and may block briefly.
+    std::function<Response(const Request& request)> handle;
+};
+
+// A text answer with the given status, content type and body.
+TextResponse textResponse(http::status status, std::string body, std::string_view contentType);
+
+class HttpServer {
+public:
+    HttpServer(Routes routes, HttpLimits limits, int threads);
+    ~HttpServer();
+
+    // Listens on host:port (port 0: a free one). Gives the port, or -1 with `error` filled, also
+    // when another process already listens there.
+    int bind(const std::string& host, int port, std::string& error);
+    // Serves on the server's threads until stop(); returns when they have all ended.
+    void run();
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zl::server
