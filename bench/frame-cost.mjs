@@ -1,6 +1,7 @@
 // Frame cost of a race in a real browser: headless Chromium (software rendering) at 560 x 900,
 // an autopilot race on track 9, measured after a warm-up at each device-pixel ratio asked for.
-// Reports frames per second, main-thread CPU per frame and the 95th-percentile frame interval.
+// Reports frames per second, main-thread CPU per frame and the 95th-percentile frame interval,
+// with the season's particles over the race and without them (--particles on,off).
 // Run on demand through bench/frame-cost; it is not part of the test suite.
 import { spawn } from 'node:child_process';
 import { chromium } from 'playwright-core';
@@ -14,6 +15,9 @@ const options = {
   seconds: 10,
   runs: 1,
   full: 0, // 1: after measuring, race on to the finish and report the worst quality of the whole race
+  particles: 'off,on', // the seasonal effect choice: "off", or "on" (the winter season's snow)
+  width: 560,
+  height: 900,
 };
 for (let k = 2; k < process.argv.length; k += 2) {
   const name = process.argv[k].replace(/^--/, '');
@@ -45,12 +49,15 @@ function percentile(values, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 }
 
-async function measure(browser, address, dpr) {
-  const context = await browser.newContext({ viewport: { width: 560, height: 900 }, deviceScaleFactor: dpr });
+async function measure(browser, address, dpr, particles) {
+  const context = await browser.newContext({ viewport: { width: options.width, height: options.height },
+                                             deviceScaleFactor: dpr });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
-  await page.goto(`${address}/?debug`);
+  await page.addInitScript((fx) => localStorage.setItem('quolma.qm.zephlark', JSON.stringify({ v: 1, fx })),
+                           particles === 'on' ? 'auto' : 'off');
+  await page.goto(`${address}/?debug&season=winter`);
   await page.waitForFunction(() => window.zl !== undefined, null, { timeout: 30000 });
   await page.evaluate((track) => {
     window.zl.start(track);
@@ -101,6 +108,7 @@ async function measure(browser, address, dpr) {
     quality: window.zl.quality,
     dpr: window.zl.dpr,
     state: window.zl.race && window.zl.race.state,
+    particles: window.qm ? window.qm.debug().fx.particles : 0,
   }));
   await context.close();
 
@@ -110,6 +118,7 @@ async function measure(browser, address, dpr) {
   const elapsed = (stamps[stamps.length - 1] - stamps[0]) / 1000;
   return {
     dpr,
+    particles: result.particles,
     fps: frames / elapsed,
     cpuPerFrameMs: ((after - before) * 1000) / frames,
     p95IntervalMs: percentile(intervals, 0.95),
@@ -139,10 +148,10 @@ try {
     ],
   });
   for (const dpr of String(options.dpr).split(',').map(Number)) {
-    for (let run = 0; run < options.runs; ++run) {
-      const r = await measure(browser, address, dpr);
+    for (const particles of String(options.particles).split(',')) for (let run = 0; run < options.runs; ++run) {
+      const r = await measure(browser, address, dpr, particles);
       console.log(
-        `dpr ${r.dpr}: ${r.fps.toFixed(1)} fps, main-thread CPU ${r.cpuPerFrameMs.toFixed(2)} ms/frame, ` +
+        `${options.width} x ${options.height} dpr ${r.dpr}, ${r.particles} particles: ${r.fps.toFixed(1)} fps, main-thread CPU ${r.cpuPerFrameMs.toFixed(2)} ms/frame, ` +
           `p95 interval ${r.p95IntervalMs.toFixed(1)} ms, quality ${r.worstQuality} at worst ` +
           `(surface dpr ${r.surfaceDpr}), race ${r.raceState}` +
           (r.steps.length ? `, quality steps: ${r.steps.join(', ')} (page time; measuring began ${r.measuredFrom.toFixed(1)} s)` : '') +

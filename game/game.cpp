@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/settings.h"
 #include "race/bot.h"
 
 namespace zl {
@@ -16,16 +17,23 @@ Game::Game(GameEnv env)
 Game::~Game() = default;
 
 GameHooks Game::hooks() {
-    GameHooks h;
+    GameHooks h{.game = "zephlark",
+                .title = "zephlark",
+                .version = std::string(settings::appVersion),
+                .coinName = "coins",
+                .slots = {{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}}};
     h.addCoins = [this](int n) {
         save_.coins += n;
         writeSave(env_.store, save_);
     };
-    h.apply = [this](std::string_view slot, const LookItem* item) {
+    h.apply = [this](std::string_view slot, const CatalogueItem* item) {
         if (slot == "ship") {
-            tintPlayerShip(env_.screen, sprites_, icons_, item ? std::string_view(item->base) : defaultShipColor);
+            tintPlayerShip(env_.screen, sprites_, icons_, item ? std::string_view(item->palette.base) : defaultShipColor);
         } else if (slot == "sky") {
-            if (item) renderer_->skyLook = SkyLook{item->id, {item->base, item->light, item->deep}};
+            if (item) {
+                const Palette& p = item->palette;
+                renderer_->skyLook = SkyLook{item->id, {p.base, p.light, p.deep}};
+            }
             else renderer_->skyLook.reset();
         }
     };
@@ -71,7 +79,10 @@ void Game::boot() {
     lastFrame_ = env_.clock.monotonicMs();
 
     controller_.refreshResumeHint();
-    meta_.init(hooks());  // before the menu, which embeds the meta layer's bar
+    if (MetaPorts* m = env_.meta)  // before the menu, which embeds the meta layer's bar
+        meta_.init(MetaEnv{env_.dom, env_.screen, env_.clock, env_.window, env_.store, m->time, m->clipboard,
+                           m->share, m->opener, env_.random, m->platform, m->pageHost, m->publishDebug},
+                   hooks());
     screens_->showMenu();
     env_.clock.setTimeout(1900, [this] {
         if (!controller_.race()) meta_.autoDaily();
@@ -90,7 +101,7 @@ void Game::boot() {
         else env_.clock.setTimeout(1300, fade);
         env_.clock.setTimeout(debug ? 50 : 1800, [this] { env_.dom.remove("splash"); });
     }
-    meta_.hello("zephlark");
+    // The daily hello joins with the online layer.
 }
 
 void Game::fitSurface() {
@@ -176,11 +187,19 @@ void Game::drawBetweenTicks(Race& race, const FixedTick& tick, double animSecond
 }
 
 void Game::onPointer(PointerPhase phase, int pointerId, double x) { controller_.pointer(phase, pointerId, x); }
-bool Game::onKeyDown(std::string_view key) { return controller_.keyDown(key); }
-void Game::onKeyUp(std::string_view key) { controller_.keyUp(key); }
+// While the meta panel is open its keys are its own (the key field, Escape): none reaches the race.
+bool Game::onKeyDown(std::string_view key) {
+    if (!meta_.isOpen()) return controller_.keyDown(key);
+    if (key == "Escape") meta_.close();
+    return false;
+}
+void Game::onKeyUp(std::string_view key) {
+    if (!meta_.isOpen()) controller_.keyUp(key);
+}
 void Game::onBlur() { controller_.focusLost(); }
 
 void Game::onVisibility(bool hidden) {
+    meta_.onVisibility(hidden);
     if (!hidden) return;  // nothing resumes by itself: the player presses Resume
     controller_.pause();
     controller_.storeRun();

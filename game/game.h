@@ -36,6 +36,7 @@ struct GameEnv {
     Sound& sound;
     std::function<double()> random;       // unseeded, uniform in [0, 1): looks only, never the race
     std::function<void()> publishDebug;   // puts the debug handle on the page
+    MetaPorts* meta = nullptr;            // without them the seasonal layer stays off
 };
 
 class Game : public WindowEvents {
@@ -55,7 +56,10 @@ public:
     void onBlur() override;
     void onVisibility(bool hidden) override;
     void onPageHide() override;
-    void onResize() override { fitSurface(); }
+    void onResize() override {
+        fitSurface();
+        meta_.onResize();
+    }
     void onGesture() override { env_.sound.unlock(); }
 
     RaceController& controller() { return controller_; }

@@ -4,13 +4,22 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui.h"
 
 namespace zl {
 
 using ClickHandler = std::function<void(std::string_view action, std::string_view arg)>;
+
+// An element found by one of its attributes: its id (given one when it had none) and the value.
+struct Tagged {
+    std::string id;
+    std::string value;
+    bool operator==(const Tagged&) const = default;
+};
 
 class Dom {
 public:
@@ -22,6 +31,7 @@ public:
     virtual void append(std::string_view id, const ui::Node& tree) = 0;  // add as the last child
     // Add the tree as the last child of the page's body: layers of their own over everything.
     virtual void appendToBody(const ui::Node& tree) = 0;
+    virtual void insertBefore(std::string_view id, const ui::Node& tree) = 0;  // as element id's previous sibling
     virtual void clear(std::string_view id) = 0;                          // remove every child
     virtual void remove(std::string_view id) = 0;                         // take the element out
     virtual void setHidden(std::string_view id, bool hidden) = 0;         // the hidden attribute
@@ -37,6 +47,18 @@ public:
     // A pointer press on element id sends (ns, action) at once and does not travel further.
     virtual void listenPress(std::string_view id, std::string_view ns, std::string_view action) = 0;
     virtual void onClick(std::string_view ns, ClickHandler handler) = 0;
+    // Clicks anywhere in the page on an element carrying actionAttr (the nearest one, not
+    // disabled) go to the handler of ns, with the element's argAttr as the argument: a name space
+    // of its own, whose buttons may sit inside any layer without another listener acting on them.
+    virtual void listenPage(std::string_view actionAttr, std::string_view argAttr, std::string_view ns) = 0;
+
+    // Elements that ask for work once they are in the page (a picture to paint, a screen to
+    // extend) carry an attribute: take every element of the page carrying attr, in document
+    // order, and drop the attribute from it, so that each is taken exactly once.
+    virtual std::vector<Tagged> takeTagged(std::string_view attr) = 0;
+    // changed runs after elements were added to or removed from the page (soon after, not
+    // inside the call that changed them); one watcher.
+    virtual void watchTree(std::function<void()> changed) = 0;
 };
 
 }  // namespace zl

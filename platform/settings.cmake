@@ -7,6 +7,15 @@ set(ZL_GAME_SERVER_ORIGIN "https://games.quolma.com" CACHE STRING
     "Origin of the family's game server: seasons, sync, hello, and the desktop update endpoint")
 set(ZL_MAKER_SITE "https://quolma.com" CACHE STRING
     "Origin of the maker's web site, opened from the menus")
+set(ZL_SHARE_ADDRESS "https://wa.me/" CACHE STRING
+    "A messaging service's share address; the share button opens it with ?text= and the message")
+# One entry per game of the family: id, title and tile colour (#rrggbb, or nothing for the brand
+# blue) separated by "|", entries by ";". This game's own entry is left out where the row shows.
+set(ZL_OTHER_GAMES
+    "zephlark|zephlark: Cloud Rally|#5cbde0;tumblewick|Tumblewick|#ff8f5a;mossmarble|Moss Marble|#6fcf7f;\
+glimmerdeep|Glimmerdeep|#8a7dff;puffin-post|Puffin Post|#ffd166;sproutline|Sproutline|#3ad1b0;\
+lanternloop|Lantern Loop|#ff5a7a;hexhollow|Hex Hollow|"
+    CACHE STRING "The family's games for the row of other games: id|title|colour;...")
 set(ZL_MAKER_NAME "quolma" CACHE STRING
     "The maker's name in the menus' credit line")
 set(ZL_LOCAL_ASSET_SCHEME "zephlark" CACHE STRING

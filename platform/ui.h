@@ -15,6 +15,10 @@ namespace zl::ui {
 inline constexpr std::string_view actionAttr = "data-action";
 inline constexpr std::string_view argAttr = "data-arg";
 inline constexpr std::string_view nsAttr = "data-ns";
+// A results screen carries the first (its heading's text as the value) and its last row of
+// buttons the second, so that the seasonal layer can add its share button and other games.
+inline constexpr std::string_view resultsAttr = "data-qm-end";
+inline constexpr std::string_view resultsRowAttr = "data-qm-end-row";
 
 struct Node {
     std::string tag = "div";

@@ -303,9 +303,9 @@ void Screens::showResults(const RaceResult& r) {
     bool topThree = r.place <= 3;
     bool showNext = !r.daily && topThree && r.def.index < trackCount - 1;
 
-    // The seasonal layer finds this screen by its mark, reads its heading and adds after the
-    // last row (Garage and Menu).
-    ui::Node screen = screenRoot("results");
+    // The seasonal layer finds this screen and its last row (Garage and Menu) by their marks: its
+    // share button goes before that row, with the heading's text in its message.
+    ui::Node screen = screenRoot("results").attr(ui::resultsAttr, resultTitle(r));
     screen.push(el("h2", r.daily || topThree ? "title result-title gold" : "title result-title lost", resultTitle(r)));
     screen.push(el("p", "lead", r.daily ? "Today's track · new one tomorrow" : r.def.name));
     if (r.daily) pushIcon(screen, "trophy", "trophy", "Trophy");
@@ -330,7 +330,7 @@ void Screens::showResults(const RaceResult& r) {
                        "the garage."));
     if (showNext) screen.push(ui::button("btn big primary", "Next track", "next"));
     else screen.push(ui::button("btn big primary", "Race again", r.daily ? "daily" : "restart"));
-    screen.push(row(ui::button("btn", "Garage", "garage"), ui::button("btn", "Menu", "menu")));
+    screen.push(row(ui::button("btn", "Garage", "garage"), ui::button("btn", "Menu", "menu")).attr(ui::resultsRowAttr, ""));
     set(std::move(screen), ScreenMode::pop);
 }
 

@@ -15,6 +15,11 @@ zl::WebDom* current = nullptr;  // the one WebDom the page's clicks go to
 extern "C" {
 int zl_dom_exists(const char* id, int idLength);
 void zl_dom_insert(const char* id, int idLength, const char* json, int jsonLength, int replace);
+void zl_dom_insert_before(const char* id, int idLength, const char* json, int jsonLength);
+void zl_dom_take_tagged(const char* attr, int attrLength, char** text, int* length);
+void zl_dom_watch_tree();
+void zl_dom_listen_page(const char* action, int actionLength, const char* arg, int argLength, const char* ns,
+                        int nsLength);
 void zl_dom_clear(const char* id, int idLength);
 void zl_dom_remove(const char* id, int idLength);
 void zl_dom_hidden(const char* id, int idLength, int hidden);
@@ -36,6 +41,10 @@ EMSCRIPTEN_KEEPALIVE void zl_dom_click(char* ns, int nsLength, char* action, int
     std::string actionText = zl::adoptText(action, actionLength);
     std::string argText = zl::adoptText(arg, argLength);
     if (current) current->dispatch(nsText, actionText, argText);
+}
+
+EMSCRIPTEN_KEEPALIVE void zl_dom_tree_changed() {
+    if (current) current->treeChanged();
 }
 }
 
@@ -73,6 +82,39 @@ bool WebDom::exists(std::string_view id) { return zl_dom_exists(id.data(), byteL
 void WebDom::mount(std::string_view id, const ui::Node& tree) {
     std::string json = treeJson(tree);
     zl_dom_insert(id.data(), byteLength(id), json.data(), byteLength(json), 1);
+}
+
+void WebDom::insertBefore(std::string_view id, const ui::Node& tree) {
+    std::string json = treeJson(tree);
+    zl_dom_insert_before(id.data(), byteLength(id), json.data(), byteLength(json));
+}
+
+std::vector<Tagged> WebDom::takeTagged(std::string_view attr) {
+    char* text = nullptr;
+    int length = 0;
+    zl_dom_take_tagged(attr.data(), byteLength(attr), &text, &length);
+    std::vector<Tagged> out;
+    auto list = nlohmann::json::parse(adoptText(text, length), nullptr, false);
+    if (!list.is_array()) return out;
+    for (auto& pair : list)
+        if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
+            out.push_back({pair[0].get<std::string>(), pair[1].get<std::string>()});
+    return out;
+}
+
+void WebDom::listenPage(std::string_view actionAttr, std::string_view argAttr, std::string_view ns) {
+    zl_dom_listen_page(actionAttr.data(), byteLength(actionAttr), argAttr.data(), byteLength(argAttr), ns.data(),
+                       byteLength(ns));
+}
+
+void WebDom::watchTree(std::function<void()> changed) {
+    bool first = !watcher_;
+    watcher_ = std::move(changed);
+    if (first) zl_dom_watch_tree();
+}
+
+void WebDom::treeChanged() {
+    if (watcher_) watcher_();
 }
 
 void WebDom::append(std::string_view id, const ui::Node& tree) {

@@ -1,7 +1,8 @@
 // WebDom: the Dom port over the page's document (see web/dom.js). Trees cross as JSON and are
 // built with createElement, setAttribute and textContent only, never innerHTML. Style values go
 // through element.style.setProperty, which the page's content security policy allows.
-// Not implemented: events other than clicks and presses, reading the page back.
+// Reading the page back is limited to taking tagged elements (their id and the tag's value).
+// Not implemented: events other than clicks, presses and element-tree changes.
 #pragma once
 
 #include <map>
@@ -20,6 +21,7 @@ public:
     void mount(std::string_view id, const ui::Node& tree) override;
     void append(std::string_view id, const ui::Node& tree) override;
     void appendToBody(const ui::Node& tree) override;
+    void insertBefore(std::string_view id, const ui::Node& tree) override;
     void clear(std::string_view id) override;
     void remove(std::string_view id) override;
     void setHidden(std::string_view id, bool hidden) override;
@@ -30,12 +32,17 @@ public:
     void listenClicks(std::string_view id, std::string_view ns) override;
     void listenPress(std::string_view id, std::string_view ns, std::string_view action) override;
     void onClick(std::string_view ns, ClickHandler handler) override;
+    void listenPage(std::string_view actionAttr, std::string_view argAttr, std::string_view ns) override;
+    std::vector<Tagged> takeTagged(std::string_view attr) override;
+    void watchTree(std::function<void()> changed) override;
 
     // A click delivered by the page.
     void dispatch(std::string_view ns, std::string_view action, std::string_view arg);
+    void treeChanged();  // the page's element tree changed
 
 private:
     std::map<std::string, ClickHandler, std::less<>> handlers_;
+    std::function<void()> watcher_;
 };
 
 // The JSON form of a tree: [tag, "class names", [[name, value], ...], text, [children...]].

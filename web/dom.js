@@ -35,6 +35,7 @@ var zlDomLibrary = {
       for (var j = 0; j < children.length; j++) e.appendChild(zlDom.build(children[j]));
       return e;
     },
+    tagged: 0,  // ids given to tagged elements that had none
     send: function (ns, action, arg) {
       var a = zlText.give(ns), b = zlText.give(action), c = zlText.give(arg);
       _zl_dom_click(a[0], a[1], b[0], b[1], c[0], c[1]);
@@ -55,6 +56,40 @@ var zlDomLibrary = {
     if (twin && twin !== parent && !replace) twin.remove();
     if (replace) parent.replaceChildren(node);
     else parent.appendChild(node);
+  },
+
+  zl_dom_insert_before: function (id, idLength, json, jsonLength) {
+    var anchor = zlDom.el(id, idLength);
+    if (!anchor || !anchor.parentNode) return;
+    anchor.parentNode.insertBefore(zlDom.build(JSON.parse(zlText.read(json, jsonLength))), anchor);
+  },
+
+  // Every element carrying the attribute, in document order, loses it; the answer is the JSON
+  // list of [id, value], and an element without an id is given one.
+  zl_dom_take_tagged: function (attr, attrLength, textPtr, lengthPtr) {
+    var name = zlText.read(attr, attrLength);
+    var found = [];
+    document.querySelectorAll('[' + name + ']').forEach(function (e) {
+      if (!e.id) e.id = 'zl-t' + (++zlDom.tagged);
+      found.push([e.id, e.getAttribute(name)]);
+      e.removeAttribute(name);
+    });
+    var given = zlText.give(JSON.stringify(found));
+    HEAP32[textPtr >> 2] = given[0];
+    HEAP32[lengthPtr >> 2] = given[1];
+  },
+
+  // Element additions and removals anywhere in the page, gathered into one call per task.
+  zl_dom_watch_tree: function () {
+    var pending = false;
+    new MutationObserver(function () {
+      if (pending) return;
+      pending = true;
+      queueMicrotask(function () {
+        pending = false;
+        _zl_dom_tree_changed();
+      });
+    }).observe(document.body, {childList: true, subtree: true});
   },
 
   zl_dom_clear: function (id, idLength) {
@@ -103,6 +138,16 @@ var zlDomLibrary = {
       var scope = target.closest('[data-ns]');
       var name = scope && layer.contains(scope) ? scope.getAttribute('data-ns') : layerNs;
       zlDom.send(name, target.getAttribute('data-action'), target.getAttribute('data-arg') || '');
+    });
+  },
+
+  zl_dom_listen_page: function (action, actionLength, arg, argLength, ns, nsLength) {
+    var actionName = zlText.read(action, actionLength), argName = zlText.read(arg, argLength);
+    var name = zlText.read(ns, nsLength);
+    document.addEventListener('click', function (ev) {
+      var target = ev.target instanceof Element ? ev.target.closest('[' + actionName + ']') : null;
+      if (!target || target.disabled || target.getAttribute('aria-disabled') === 'true') return;
+      zlDom.send(name, target.getAttribute(actionName), target.getAttribute(argName) || '');
     });
   },
 

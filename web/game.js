@@ -30,4 +30,20 @@ mergeInto(LibraryManager.library, {
     });
     window.zl = zl;
   },
+
+  // The seasonal layer's debug handle `qm`, published when the layer runs in debug mode.
+  zl_publish_meta_debug__deps: ['$zlText'],
+  zl_publish_meta_debug: function () {
+    var ask = function (cmd, arg) {
+      var given = zlText.give('meta.' + cmd);
+      return JSON.parse(UTF8ToString(_zl_debug(given[0], given[1], arg === undefined ? 0 : Number(arg))));
+    };
+    window.qm = {
+      debug: function () { return ask('debug'); },
+      setNow: function (day) { return ask('setNow:' + day); },
+      points: function (n) { return ask('points', n); },
+      gems: function (n) { return ask('gems', n); },
+      open: function (view) { return ask('open:' + view); },
+    };
+  },
 });

@@ -27,7 +27,8 @@
 #include "web/store.h"
 #include "web/text.h"
 
-extern "C" void zl_publish_debug();  // web/game.js
+extern "C" void zl_publish_debug();       // web/game.js
+extern "C" void zl_publish_meta_debug();  // web/game.js
 
 namespace {
 
@@ -53,7 +54,9 @@ struct App {
     zl::AudioEngine engine{zl::AudioEnv{[] { return zl::WebAudioOut::open(); },
                                         [this] { return clock.monotonicMs(); }, random}};
     zl::EngineSound sound{engine};
-    zl::Game game{zl::GameEnv{screen, dom, clock, window, store, sound, random, [] { zl_publish_debug(); }}};
+    zl::MetaPorts metaPorts{localTime, clipboard, share, opener, zl::pagePlatform(), zl::pageHostName(),
+                            [] { zl_publish_meta_debug(); }};
+    zl::Game game{zl::GameEnv{screen, dom, clock, window, store, sound, random, [] { zl_publish_debug(); }, &metaPorts}};
 };
 
 std::unique_ptr<App> app;
@@ -70,6 +73,48 @@ ordered_json raceJson(const zl::Race& race) {
     out["place"] = race.place();
     out["segments"] = race.road().size();
     return out;
+}
+
+// The seasonal layer's debug handle `qm`: its state to read, and set-ups for tests.
+ordered_json metaAnswer(std::string_view cmd, double arg) {
+    zl::MetaLayer& meta = app->game.meta();
+    zl::MetaStore* store = meta.store();
+    if (!store) return ordered_json();
+    if (cmd == "debug") {
+        ordered_json season;
+        if (meta.season)
+            season = {{"id", meta.season->id}, {"key", meta.season->key}, {"name", meta.season->name},
+                      {"daysLeft", meta.season->daysLeft}, {"particles", meta.season->particles}};
+        ordered_json track = ordered_json::array();
+        for (auto& tier : meta.track) track.push_back(tier.pts);
+        return {{"store", zl::metaToJson(store->record())},
+                {"season", season},
+                {"track", track},
+                {"items", meta.items.size()},
+                {"platform", app->metaPorts.platform},
+                {"updateStatus", meta.updateStatus},
+                {"dayKey", meta.today()},
+                {"open", meta.isOpen()},
+                {"tab", meta.tab},
+                {"fx", {{"kind", meta.fx ? meta.fx->kind : "none"},
+                        {"particles", meta.fx ? meta.fx->ps.size() : 0},
+                        {"running", meta.fx && meta.fx->running()}}}};
+    }
+    if (cmd.starts_with("setNow:")) return meta.setNow(cmd.substr(7));
+    if (cmd == "points") {
+        meta.points(static_cast<int>(arg));
+        return true;
+    }
+    if (cmd == "gems") {
+        store->record().gems = static_cast<int>(arg);
+        store->save();
+        return true;
+    }
+    if (cmd.starts_with("open:")) {
+        meta.open(cmd.substr(5));
+        return true;
+    }
+    return ordered_json();
 }
 
 ordered_json debugAnswer(std::string_view cmd, double arg) {
@@ -126,6 +171,7 @@ ordered_json debugAnswer(std::string_view cmd, double arg) {
     }
     if (cmd == "Race") return raceJson(zl::Race(zl::trackDef(trackIndex(arg))));
     if (cmd == "ordinal") return zl::ordinal(std::isfinite(arg) ? static_cast<long long>(std::clamp(arg, -1e15, 1e15)) : 0);
+    if (cmd.starts_with("meta.")) return metaAnswer(cmd.substr(5), arg);
     return ordered_json();
 }
 

@@ -9,11 +9,17 @@
 // Not implemented: reading the clipboard, sharing files.
 #pragma once
 
+#include <string>
+
 #include "platform/clipboard.h"
 #include "platform/opener.h"
 #include "platform/share.h"
 
 namespace zl {
+
+// "windows" in the desktop host's window, "android" in the Android shell, else "web".
+std::string pagePlatform();
+std::string pageHostName();  // the host name the page was served from
 
 class WebClipboard final : public Clipboard {
 public:

@@ -80,7 +80,9 @@ export async function until(page, fn, arg, timeout = 30000) {
 const fileName = (text) => text.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '').toLowerCase();
 
 // A fresh context and page that records everything that went wrong in the page.
-async function openSession(viewport) {
+// dailyPrompt false: a stored "*.debug" key puts the seasonal layer in its debug mode, in which
+// the daily gift does not open by itself over the screens a test clicks through.
+async function openSession(viewport, dailyPrompt) {
   const { server, browser } = await environment();
   const context = await browser.newContext({ viewport: { width: viewport.width, height: viewport.height },
                                              deviceScaleFactor: viewport.dpr });
@@ -104,6 +106,15 @@ async function openSession(viewport) {
     document.addEventListener('securitypolicyviolation', (event) =>
       window.__zlViolation(`${event.effectiveDirective} refused ${event.blockedURI || 'inline code'}`));
   });
+
+  if (!dailyPrompt)
+    await page.addInitScript(() => {
+      try {
+        localStorage.setItem('quolma.e2e.debug', '1');
+      } catch (e) {
+        // a test of a broken storage
+      }
+    });
 
   const session = {
     page,
@@ -135,11 +146,13 @@ async function openSession(viewport) {
 
 // A browser test: `body` gets { page, context, problems, url, open, shot, accessibilityProblems,
 // stopServer }. It fails when the body throws or when the page reported any problem (unless
-// allowProblems is set).
-export function gameTest(name, body, { width = 560, height = 900, dpr = 1, allowProblems = false, timeout = 60000 } = {}) {
+// allowProblems is set). With dailyPrompt the seasonal layer runs as for a player, outside its
+// debug mode: its daily gift may open by itself 1.9 s after the start.
+export function gameTest(name, body, { width = 560, height = 900, dpr = 1, allowProblems = false, timeout = 60000,
+                                       dailyPrompt = false } = {}) {
   test(name, { timeout }, async () => {
     fs.rmSync(path.join(artifacts, fileName(`failed-${name}`) + '.png'), { force: true });  // from an older run
-    const session = await openSession({ width, height, dpr });
+    const session = await openSession({ width, height, dpr }, dailyPrompt);
     try {
       await body(session);
       if (!allowProblems) assert.deepEqual(session.problems, [], 'the page reported problems');

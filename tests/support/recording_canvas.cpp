@@ -35,7 +35,19 @@ std::unique_ptr<Canvas> RecordingCanvas::createSurface(int width, int height) {
 std::unique_ptr<Canvas> RecordingCanvas::pageSurface(std::string_view id) {
     auto surface = std::unique_ptr<RecordingCanvas>(new RecordingCanvas(300, 150, shared_));
     record("pageSurface", {}, id, surface->serial());
+    surface->pageId_ = std::string(id);
     return surface;
+}
+
+RecordingCanvas::~RecordingCanvas() {
+    if (pageId_.empty()) return;
+    auto& kept = shared_->pages[pageId_];
+    kept.insert(kept.end(), calls.begin(), calls.end());
+}
+
+std::vector<DrawCall> RecordingCanvas::page(std::string_view id) const {
+    auto it = shared_->pages.find(id);
+    return it == shared_->pages.end() ? std::vector<DrawCall>{} : it->second;
 }
 
 std::string RecordingCanvas::toDataUrl() {

@@ -30,6 +30,10 @@ public:
     // The calls drawn on the surface that toDataUrl encoded as this address (empty if none),
     // kept after that surface is gone.
     std::vector<DrawCall> encoded(std::string_view dataUrl) const;
+    // Every call drawn on the page's surface with this id, by any pageSurface taken for it so
+    // far, kept after those surfaces are gone.
+    std::vector<DrawCall> page(std::string_view id) const;
+    ~RecordingCanvas() override;
 
     int width() const override { return width_; }
     int height() const override { return height_; }
@@ -91,12 +95,14 @@ private:
         int nextSerial = 0;
         int nextGradient = 1;
         std::map<std::string, std::vector<DrawCall>, std::less<>> encoded;
+        std::map<std::string, std::vector<DrawCall>, std::less<>> pages;
     };
     RecordingCanvas(int width, int height, std::shared_ptr<Shared> shared);
     void record(std::string op, std::vector<double> args = {}, std::string_view text = {}, int image = -1);
 
     std::shared_ptr<Shared> shared_;
     int serial_ = 0;
+    std::string pageId_;  // the page's surface this one stands for; empty for others
     int width_ = 0;
     int height_ = 0;
 };

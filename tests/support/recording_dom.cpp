@@ -63,14 +63,14 @@ bool RecordingDom::click(std::string_view ns, std::string_view action, std::stri
     return true;
 }
 
-std::vector<std::string> RecordingDom::actionsIn(std::string_view id) const {
+std::vector<std::string> RecordingDom::actionsIn(std::string_view id, std::string_view attr) const {
     std::vector<std::string> out;
     auto* e = find(id);
     if (!e) return out;
     for (auto& child : e->children) {
         auto* c = find(child);
-        if (auto it = c->attrs.find(ui::actionAttr); it != c->attrs.end()) out.push_back(it->second);
-        for (auto& inner : actionsIn(child)) out.push_back(inner);
+        if (auto it = c->attrs.find(attr); it != c->attrs.end()) out.push_back(it->second);
+        for (auto& inner : actionsIn(child, attr)) out.push_back(inner);
     }
     return out;
 }
@@ -93,6 +93,15 @@ const std::string* RecordingDom::attr(std::string_view id, std::string_view name
 }
 
 bool RecordingDom::press(std::string_view id) {
+    for (auto& listener : pageListeners) {
+        std::string at(id);
+        while (!at.empty() && !attr(at, listener.action)) at = find(at) ? find(at)->parent : "";
+        if (at.empty()) continue;
+        if (attr(at, "disabled") || attr(at, "aria-disabled")) return false;
+        std::string action = *attr(at, listener.action);
+        std::string arg = attr(at, listener.arg) ? *attr(at, listener.arg) : std::string();
+        return click(listener.ns, action, arg);
+    }
     std::string target(id);
     while (!target.empty() && !attr(target, ui::actionAttr)) target = find(target) ? find(target)->parent : "";
     if (target.empty() || attr(target, "disabled") || attr(target, "aria-disabled")) return false;
@@ -140,8 +149,16 @@ void RecordingDom::drop(const std::string& id) {
     elements.erase(id);
 }
 
+void RecordingDom::changed() {
+    if (!watcher_ || watching_) return;
+    watching_ = true;
+    watcher_();
+    watching_ = false;
+}
+
 void RecordingDom::mount(std::string_view id, const ui::Node& tree) {
-    clear(id);
+    if (auto* e = find(id))
+        for (auto& child : std::vector<std::string>(e->children)) drop(child);
     append(id, tree);
 }
 
@@ -150,15 +167,46 @@ void RecordingDom::append(std::string_view id, const ui::Node& tree) {
     std::string parent(id);
     std::string childId = add(tree, parent);
     elements[parent].children.push_back(childId);
+    changed();
+}
+
+void RecordingDom::insertBefore(std::string_view id, const ui::Node& tree) {
+    auto* anchor = find(id);
+    if (!anchor || !find(anchor->parent)) return;
+    std::string parent = anchor->parent, before(id);
+    std::string childId = add(tree, parent);
+    auto& siblings = elements[parent].children;
+    siblings.insert(std::find(siblings.begin(), siblings.end(), before), childId);
+    changed();
 }
 
 void RecordingDom::clear(std::string_view id) {
     auto* e = find(id);
     if (!e) return;
     for (auto& child : std::vector<std::string>(e->children)) drop(child);
+    changed();
 }
 
-void RecordingDom::remove(std::string_view id) { drop(std::string(id)); }
+void RecordingDom::remove(std::string_view id) {
+    drop(std::string(id));
+    changed();
+}
+
+void RecordingDom::collect(const std::string& id, std::string_view attr, std::vector<Tagged>& out) {
+    auto& e = elements[id];
+    if (auto it = e.attrs.find(attr); it != e.attrs.end()) {
+        out.push_back({id, it->second});
+        e.attrs.erase(it);
+    }
+    for (auto& child : std::vector<std::string>(e.children)) collect(child, attr, out);
+}
+
+std::vector<Tagged> RecordingDom::takeTagged(std::string_view attr) {
+    std::vector<Tagged> out;
+    collect("body", attr, out);
+    for (const char* layer : {"splash", "game", "toasts", "ui", "hud"}) collect(layer, attr, out);
+    return out;
+}
 
 void RecordingDom::setHidden(std::string_view id, bool hidden) {
     ++writes;

@@ -33,6 +33,10 @@ public:
     int writes = 0;  // setText, setClass, setStyle and setHidden calls
     std::vector<std::pair<std::string, std::string>> clickLayers;                 // (id, ns)
     std::vector<std::tuple<std::string, std::string, std::string>> pressTargets;  // (id, ns, action)
+    struct PageListener {
+        std::string action, arg, ns;
+    };
+    std::vector<PageListener> pageListeners;
 
     const Element* find(std::string_view id) const;
     // The element's own text followed by its descendants', joined by spaces ("" when absent).
@@ -42,13 +46,14 @@ public:
     std::vector<std::string> childIds(std::string_view id) const;
     // Deliver a click as the page would; false when nobody listens on that name space.
     bool click(std::string_view ns, std::string_view action, std::string_view arg = {});
-    // Every element below id (in document order) that carries the action.
-    std::vector<std::string> actionsIn(std::string_view id) const;
+    // Every element below id (in document order) that carries the action attribute.
+    std::vector<std::string> actionsIn(std::string_view id, std::string_view attr = ui::actionAttr) const;
     // The first element below `under` (document order) whose own text is text; "" when none.
     std::string findText(std::string_view text, std::string_view under = "ui") const;
     // A click on element id as the page delivers it: to the nearest enclosing element with an
     // action, unless that one is disabled, through the name space of its nearest data-ns or of
-    // the listening layer. False when nothing was delivered.
+    // the listening layer; or, first, to a page-wide listener whose action attribute the nearest
+    // such element carries. False when nothing was delivered.
     bool press(std::string_view id);
     // The attribute's value, or nullptr when the element or the attribute is absent.
     const std::string* attr(std::string_view id, std::string_view name) const;
@@ -57,6 +62,7 @@ public:
     void mount(std::string_view id, const ui::Node& tree) override;
     void append(std::string_view id, const ui::Node& tree) override;
     void appendToBody(const ui::Node& tree) override { append("body", tree); }
+    void insertBefore(std::string_view id, const ui::Node& tree) override;
     void clear(std::string_view id) override;
     void remove(std::string_view id) override;
     void setHidden(std::string_view id, bool hidden) override;
@@ -67,8 +73,19 @@ public:
     void listenClicks(std::string_view id, std::string_view ns) override;
     void listenPress(std::string_view id, std::string_view ns, std::string_view action) override;
     void onClick(std::string_view ns, ClickHandler handler) override;
+    void listenPage(std::string_view actionAttr, std::string_view argAttr, std::string_view ns) override {
+        pageListeners.push_back({std::string(actionAttr), std::string(argAttr), std::string(ns)});
+    }
+    std::vector<Tagged> takeTagged(std::string_view attr) override;
+    // The watcher runs at the end of each mount, append, insert, clear and remove (never inside
+    // another run of itself), as the page's would once the change is done.
+    void watchTree(std::function<void()> changed) override { watcher_ = std::move(changed); }
 
 private:
+    void changed();
+    void collect(const std::string& id, std::string_view attr, std::vector<Tagged>& out);
+    std::function<void()> watcher_;
+    bool watching_ = false;
     std::string add(const ui::Node& node, const std::string& parent);
     void drop(const std::string& id);
     std::map<std::string, ClickHandler, std::less<>> handlers_;

@@ -1,0 +1,28 @@
+// GameHooks: everything the seasonal layer knows of the game it runs in, and may do to it.
+// The layer never reaches further into the game than this record.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "meta/catalogue.h"
+
+namespace zl {
+
+struct GameHooks {
+    std::string game{};      // the game's id: names its meta record and its page on the game server
+    std::string title{};     // in the views' texts and the share message
+    std::string version{};   // for the update check
+    std::string coinName{};  // empty: the game has no coins (the track pays gems instead)
+    std::function<void(int coins)> addCoins{};
+    std::vector<LookSlot> slots{};  // the looks the game accepts, in the shop's order
+    // Puts a look on, or the game's own look back (nullptr).
+    std::function<void(std::string_view slot, const CatalogueItem* item)> apply{};
+    std::function<void()> onOpen{};  // the panel opens while it was hidden
+    std::function<void()> onClose{};  // the panel has closed
+};
+
+}  // namespace zl

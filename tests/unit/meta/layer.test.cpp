@@ -1,0 +1,340 @@
+// The seasonal layer's controller against a recording page and a memory store: the dispatcher's
+// actions, looks and effects, season points, toasts, the paint pass, the results additions,
+// sharing and the other games. The clock stands at 2026-12-16, noon UTC: winter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "meta/layer.h"
+#include "platform/settings.h"
+#include "platform/system_local_time.h"
+#include "tests/support/fake_clipboard.h"
+#include "tests/support/fake_opener.h"
+#include "tests/support/fake_share.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/recording_canvas.h"
+#include "tests/support/recording_dom.h"
+#include "tests/support/scoped_tz.h"
+
+namespace zl {
+namespace {
+
+using test::RecordingCanvas;
+
+struct Layer : ::testing::Test {
+    test::ScopedTz tz{"UTC"};
+    test::RecordingDom dom;
+    RecordingCanvas canvas{560, 900};
+    test::ManualClock clock;
+    test::FakeWindow window;
+    test::MemoryStore store;
+    SystemLocalTime time;
+    test::FakeClipboard clipboard;
+    test::FakeShare share;
+    test::FakeOpener opener;
+    std::vector<std::pair<std::string, std::string>> applied;  // (slot, item id or "none")
+    int coins = 0;
+    int closed = 0;
+    MetaLayer meta;
+
+    void start(std::string platform = "web") {
+        GameHooks hooks{.game = "zephlark", .title = "zephlark", .version = "0.2.4", .coinName = "coins",
+                        .slots = {{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}}};
+        hooks.addCoins = [this](int n) { coins += n; };
+        hooks.apply = [this](std::string_view slot, const CatalogueItem* item) {
+            applied.emplace_back(slot, item ? item->id : "none");
+        };
+        hooks.onClose = [this] { ++closed; };
+        meta.init(MetaEnv{dom, canvas, clock, window, store, time, clipboard, share, opener, [] { return 0.5; },
+                          std::move(platform), "games.example"},
+                  hooks);
+    }
+    MetaRecord& record() { return meta.store()->record(); }
+    std::string panelText() { return dom.textOf(panelRootId); }
+    std::vector<std::string> toasts() {
+        std::vector<std::string> out;
+        for (auto& id : dom.childIds(toastColumnId)) out.push_back(dom.textOf(id));
+        return out;
+    }
+    // Clicks the button that reads text inside the panel, as the player would.
+    bool press(std::string_view text) {
+        std::string id = dom.findText(text, panelRootId);
+        return !id.empty() && dom.press(id);
+    }
+};
+
+TEST_F(Layer, AFirstStartOpensTheDailyGiftWhichPaysGemsAndSeasonPoints) {
+    start();
+    ASSERT_TRUE(meta.season);
+    EXPECT_TRUE(dom.isHidden(panelRootId));
+    meta.autoDaily();
+    ASSERT_FALSE(dom.isHidden(panelRootId));
+    ASSERT_TRUE(press("Claim today's gift"));
+    EXPECT_EQ(record().gems, 10);
+    EXPECT_EQ(record().seasons[meta.season->key].pts, 5);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"+10 gems"});
+    EXPECT_NE(panelText().find("Claimed today. Come back tomorrow!"), std::string::npos);
+
+    ASSERT_TRUE(press("×"));
+    EXPECT_TRUE(dom.isHidden(panelRootId));
+    EXPECT_EQ(closed, 1);
+    meta.autoDaily();
+    EXPECT_TRUE(dom.isHidden(panelRootId)) << "no second prompt on the same day";
+}
+
+TEST_F(Layer, AClickOnTheBackdropClosesAndOneInsideThePanelDoesNot) {
+    start();
+    meta.open("shop");
+    ASSERT_TRUE(dom.press(dom.findText("Using a look replaces the one picked in the game. Tap \"Using\" to go back to it.",
+                                       panelRootId)));
+    EXPECT_FALSE(dom.isHidden(panelRootId));
+    ASSERT_TRUE(dom.press(std::string(panelRootId)));
+    EXPECT_TRUE(dom.isHidden(panelRootId));
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(Layer, BuyingSpendsGemsPutsTheLookOnAndShortGemsChangeNothing) {
+    start();
+    record().gems = 299;
+    meta.dispatch("buy", "aurora-ship");
+    EXPECT_EQ(record().gems, 299);
+    EXPECT_FALSE(meta.store()->owns("aurora-ship"));
+    EXPECT_EQ(toasts().back(), "Not enough gems yet. Claim your daily gift and season rewards.");
+
+    record().gems = 300;
+    meta.dispatch("buy", "aurora-ship");
+    EXPECT_EQ(record().gems, 0);
+    EXPECT_TRUE(meta.store()->owns("aurora-ship"));
+    EXPECT_EQ(record().eq["ship"], "aurora-ship");
+    EXPECT_EQ(applied.back(), (std::pair<std::string, std::string>{"ship", "aurora-ship"}));
+    EXPECT_EQ(toasts().back(), "Aurora ship paint is yours!");
+    EXPECT_NE(store.items[metaKey("zephlark")].find("aurora-ship"), std::string::npos) << "saved at once";
+
+    meta.dispatch("unequip", "ship");
+    EXPECT_EQ(applied.back(), (std::pair<std::string, std::string>{"ship", "none"}));
+    EXPECT_FALSE(record().eq.contains("ship"));
+}
+
+TEST_F(Layer, LooksPutOnBeforeAreAppliedAtStartOnlyWhenOwned) {
+    MetaRecord saved;
+    saved.inv = {"candy-sky"};
+    saved.eq = {{"sky", "candy-sky"}, {"ship", "ember-ship"}, {"fx", "fx-winter"}};
+    store.items[metaKey("zephlark")] = metaToJson(saved).dump();
+    start();
+    EXPECT_EQ(applied, (std::vector<std::pair<std::string, std::string>>{{"sky", "candy-sky"}}));
+}
+
+TEST_F(Layer, EffectsFollowTheChoiceOffAutoAndAnOwnedEffect) {
+    start();
+    ASSERT_EQ(meta.fx->kind, "snow");
+    record().inv.push_back("fx-halloween");
+    meta.dispatch("equip", "fx-halloween");
+    EXPECT_EQ(meta.fx->kind, "bats") << "an owned effect of another season shows its particles";
+    EXPECT_EQ(record().fx, "fx-halloween");
+
+    meta.dispatch("fx", "off");
+    EXPECT_EQ(meta.fx->kind, "none");
+    EXPECT_FALSE(record().eq.contains("fx"));
+    meta.dispatch("fx", "auto");
+    EXPECT_EQ(meta.fx->kind, "snow");
+
+    meta.dispatch("equip", "fx-halloween");
+    meta.dispatch("unequip", "fx");
+    EXPECT_EQ(record().fx, "auto");
+    EXPECT_EQ(meta.fx->kind, "snow");
+
+    record().fx = "fx-spring";  // not owned
+    meta.applyFx();
+    EXPECT_EQ(meta.fx->kind, "snow");
+}
+
+TEST_F(Layer, PointsToastOnlyWhenANewRewardBecomesClaimable) {
+    start();
+    int first = meta.track.at(0).pts;
+    meta.points(first - 1);
+    EXPECT_TRUE(toasts().empty());
+    meta.points(1);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"Winter reward ready! Open the season to claim it."});
+    meta.points(0);
+    meta.points(-4);
+    EXPECT_EQ(record().seasons[meta.season->key].pts, first);
+}
+
+TEST_F(Layer, ClaimsPayTheirRewardsCoinsIntoTheGameAndClaimAllTakesTheRest) {
+    start();
+    meta.points(meta.track.at(1).pts);  // tiers 1 and 2: 20 gems, coins and a deluxe look
+    meta.dispatch("claim", "1:f");
+    EXPECT_EQ(coins, meta.track[1].free.amount);
+    EXPECT_EQ(toasts().back(), "+" + groupNumber(coins) + " coins");
+    for (auto bad : {"", "1", "x:f", "1:q", "99:f", "-1:f", "1:"}) meta.dispatch("claim", bad);
+    EXPECT_EQ(coins, meta.track[1].free.amount) << "bad arguments claim nothing";
+
+    meta.dispatch("claim-all", "");
+    EXPECT_EQ(toasts().back(), "All rewards claimed!");
+    EXPECT_EQ(record().gems, 20);
+    EXPECT_TRUE(meta.store()->claimable(meta.season->key, meta.track).empty());
+    EXPECT_NE(panelText().find("Winter season"), std::string::npos);
+}
+
+TEST_F(Layer, AtMostTwoToastsShowAndEachGoesAfterItsTime) {
+    start();
+    meta.toast("one");
+    clock.advance(300);
+    meta.toast("two");
+    clock.advance(300);
+    meta.toast("three");
+    EXPECT_EQ(toasts(), (std::vector<std::string>{"two", "three"}));
+    clock.advance(2600 - 300);  // "two" is 2600 ms old
+    EXPECT_TRUE(dom.hasClass(dom.childIds(toastColumnId)[0], "out"));
+    clock.advance(500);  // 3100 ms
+    EXPECT_EQ(toasts(), std::vector<std::string>{"three"});
+    clock.advance(300);
+    EXPECT_TRUE(toasts().empty());
+}
+
+TEST_F(Layer, ThePaintPassPaintsEachPictureOnceAtThePixelRatioCappedAtTwo) {
+    struct Case {
+        double ratio;
+        int pixels;
+    };
+    start();
+    auto pictures = [&] {
+        auto all = canvas.named("pageSurface");
+        std::erase_if(all, [](const test::DrawCall& call) { return call.text == fxSurfaceId; });
+        return all;
+    };
+    for (const Case& c : {Case{3, 192}, Case{1.5, 144}, Case{0, 96}}) {
+        window.ratio = c.ratio;
+        dom.mount("ui", ui::el("div")
+                            .add(picture("item:aurora-ship", 96, "Aurora"))
+                            .add(picture("item:no-such-look", 96, "?"))
+                            .add(ui::el("div", "qm-fill").attr(fillAttr, "0.254")));
+        auto surfaces = pictures();
+        ASSERT_EQ(surfaces.size(), 1u) << "the unknown look stays blank; ratio " << c.ratio;
+        std::string pic = dom.childIds(dom.childIds("ui")[0])[0];
+        EXPECT_EQ(surfaces[0].text, pic);
+        EXPECT_EQ(dom.find(pic)->styles.at("width"), "96px");
+        auto drawn = canvas.page(pic);
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn[0].op, "resize");
+        EXPECT_EQ(drawn[0].args, (std::vector<double>{double(c.pixels), double(c.pixels)}));
+        EXPECT_EQ(dom.find(dom.childIds(dom.childIds("ui")[0])[2])->styles.at("width"), "25%");
+
+        meta.paint();
+        dom.append("body", ui::el("div"));
+        EXPECT_EQ(pictures().size(), 1u) << "painted once";
+        canvas.clear();
+    }
+}
+
+// A results screen as the game marks it.
+ui::Node resultsScreen() {
+    return ui::el("div", "screen results")
+        .attr(ui::resultsAttr, "You won!")
+        .add(ui::el("h2", "title", "You won!"))
+        .add(ui::button("btn", "Race again", "restart"))
+        .add(ui::el("div", "row").attr(ui::resultsRowAttr, "").add(ui::button("btn", "Garage", "garage")));
+}
+
+TEST_F(Layer, ResultsGetTheShareButtonBeforeTheLastRowAndOneRowOfOtherGames) {
+    start();
+    dom.mount("ui", resultsScreen());
+    std::string screen = dom.childIds("ui")[0];
+    auto children = dom.childIds(screen);
+    ASSERT_EQ(children.size(), 5u);
+    EXPECT_EQ(*dom.attr(children[2], metaActionAttr), "share");
+    EXPECT_EQ(*dom.attr(children[2], metaArgAttr), "You won in zephlark. Can you beat me?");
+    EXPECT_TRUE(dom.hasClass(children[3], "row"));
+    EXPECT_TRUE(dom.hasClass(children[4], "qm-games"));
+    EXPECT_EQ(dom.actionsIn(children[4], metaActionAttr), std::vector<std::string>(4, "game"));
+
+    dom.append("toasts", ui::el("div"));  // a change elsewhere in the page
+    meta.paint();
+    EXPECT_EQ(dom.childIds(screen).size(), 5u) << "never twice";
+}
+
+TEST_F(Layer, TheRowOfOtherGamesStartsAtTheDatesPlaceAndStepsByThree) {
+    std::vector<FamilyGame> family;
+    for (int i = 0; i < 10; ++i) family.push_back({"g" + std::to_string(i), "Game", ""});
+    family.insert(family.begin() + 3, {"zephlark", "us", ""});
+    auto row = otherGamesRow(family, "zephlark", "2027-03-17");  // 20270317 % 10 == 7
+    std::vector<std::string> ids;
+    for (auto& g : row) ids.push_back(g.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"g7", "g0", "g3", "g6"}));
+
+    EXPECT_EQ(otherGamesRow({{"a", "A", ""}, {"b", "B", ""}}, "zephlark", "2027-03-17").size(), 2u)
+        << "a short list gives each game once";
+    EXPECT_TRUE(otherGamesRow({{"zephlark", "us", ""}}, "zephlark", "2027-03-17").empty());
+    EXPECT_EQ(parseFamilyGames("a|A|#fff;;|x|;b"), (std::vector<FamilyGame>{{"a", "A", "#fff"}, {"b", "b", ""}}));
+}
+
+TEST_F(Layer, SharingCopiesThenUsesTheSheetOnTheWebOrElseTheMessagingAddress) {
+    struct Case {
+        std::string platform;
+        bool sheet;
+        ShareOutcome outcome;
+        std::size_t sheetRequests;
+        bool opened;
+    };
+    for (const Case& c : {Case{"web", true, ShareOutcome::shared, 1, false},
+                          Case{"web", true, ShareOutcome::cancelled, 1, false},
+                          Case{"web", true, ShareOutcome::failed, 1, true},
+                          Case{"web", false, ShareOutcome::failed, 0, true},
+                          Case{"windows", true, ShareOutcome::shared, 0, true}}) {
+        MetaLayer fresh;
+        opener.opened.clear();
+        share.requests.clear();
+        share.present = c.sheet;
+        share.outcome = c.outcome;
+        clipboard.asked.clear();
+        GameHooks hooks{.game = "zephlark", .title = "zephlark"};
+        fresh.init(MetaEnv{dom, canvas, clock, window, store, time, clipboard, share, opener, [] { return 0.5; },
+                           c.platform, "games.example"},
+                   hooks);
+        fresh.share("You won in zephlark. Can you beat me?");
+        std::string link = std::string(settings::gameServerOrigin) + "/zephlark/";
+        EXPECT_EQ(clipboard.asked, std::vector<std::string>{"You won in zephlark. Can you beat me? " + link});
+        EXPECT_EQ(share.requests.size(), c.sheetRequests) << c.platform;
+        EXPECT_EQ(!opener.opened.empty(), c.opened) << c.platform;
+        if (c.opened) {
+            EXPECT_TRUE(opener.opened[0].starts_with(std::string(settings::shareAddress) + "?text=You%20won%20in"));
+        }
+    }
+}
+
+TEST_F(Layer, AnotherGameOpensOnTheSameSiteTheGameServerOrTheMakersSite) {
+    struct Case {
+        std::string platform, host;
+        std::string navigated, opened;
+    };
+    std::string server(settings::gameServerOrigin), site(settings::makerSite);
+    for (const Case& c : {Case{"web", "127.0.0.1", "/glimmerdeep/", ""},
+                          Case{"web", "localhost", "/glimmerdeep/", ""},
+                          Case{"web", std::string(settings::gameServerHost), "/glimmerdeep/", ""},
+                          Case{"web", "mirror.example", server + "/glimmerdeep/", ""},
+                          Case{"windows", "zephlark.localhost", "", site + "/games/glimmerdeep/"}}) {
+        MetaLayer fresh;
+        opener.opened.clear();
+        opener.navigated.clear();
+        fresh.init(MetaEnv{dom, canvas, clock, window, store, time, clipboard, share, opener, [] { return 0.5; },
+                           c.platform, c.host},
+                   GameHooks{.game = "zephlark"});
+        fresh.openGame("glimmerdeep");
+        EXPECT_EQ(opener.navigated.empty() ? "" : opener.navigated[0], c.navigated) << c.platform << " " << c.host;
+        EXPECT_EQ(opener.opened.empty() ? "" : opener.opened[0], c.opened) << c.platform << " " << c.host;
+    }
+}
+
+TEST_F(Layer, BeforeInitNothingHappens) {
+    EXPECT_FALSE(meta.metaBar());
+    meta.points(10);
+    meta.autoDaily();
+    meta.dispatch("take-daily", "");
+    EXPECT_FALSE(meta.started());
+}
+
+}  // namespace
+}  // namespace zl
