@@ -32,6 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/http_client.h"
+#include "tests/support/loopback.h"
 #include "tests/support/server_process.h"
 
 namespace fs = std::filesystem;
@@ -44,15 +45,8 @@ namespace {
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 int connectTo(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
+    int fd = zl::test::connectLoopback(port);
+    if (fd < 0) return -1;
     timeval wait{.tv_sec = 20, .tv_usec = 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     return fd;

@@ -1,7 +1,7 @@
 // The update endpoint's release manifest and the choice it leads to.
 #include "host/release.h"
 
-#include "host/version.h"
+#include "platform/version.h"
 
 namespace zl::host {
 

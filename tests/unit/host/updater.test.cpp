@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "host/updater.h"
-#include "host/version.h"
+#include "platform/version.h"
 #include "tests/unit/host/signed_fixture.h"
 
 namespace zl::host {

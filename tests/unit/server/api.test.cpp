@@ -2,12 +2,11 @@
 // route, every refusal, and that a refused request changes nothing.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/loopback.h"
 #include "tests/unit/server/live_server.h"
 
 namespace http = boost::beast::http;
@@ -37,16 +36,6 @@ int64_t balance(zl::test::LiveServer& live, const std::string& player = key) {
     std::snprintf(device, sizeof device, "check%07d", ++checks);
     auto answer = live.client().post("/api/sync", syncBody(1, 0, device, false, player).dump());
     return answer && answer->result_int() == 200 ? json::parse(answer->body())["gems"].get<int64_t>() : -1;
-}
-
-int rawConnect(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    return fd;
 }
 
 class Api : public testing::Test {
@@ -116,7 +105,7 @@ TEST_F(Api, RefusalsAreJsonErrorsAndChangeNothing) {
 
 TEST_F(Api, ARetryAfterALostAnswerAddsOnlyWhatIsNew) {
     // The first attempt reaches the server, but the client goes away before the answer.
-    int fd = rawConnect(live.port());
+    int fd = zl::test::connectLoopback(live.port());
     std::string body = syncBody(1, 30).dump();
     std::string request = "POST /api/sync HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
                           std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -204,7 +193,7 @@ TEST_F(Api, HeadLimitsAndSlowClientsDoNotHoldTheServer) {
     // connections are closed once their time is up.
     std::vector<int> stalled;
     for (int i = 0; i < 16; ++i) {
-        stalled.push_back(rawConnect(live.port()));
+        stalled.push_back(zl::test::connectLoopback(live.port()));
         send(stalled.back(), "GET / HTTP/1.1\r\nHo", 18, MSG_NOSIGNAL);
     }
     auto page = live.client().get("/");
