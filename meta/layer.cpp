@@ -8,6 +8,7 @@
 
 #include "meta/key.h"
 #include "meta/motifs.h"
+#include "platform/detect.h"
 #include "platform/settings.h"
 
 namespace zl {
@@ -119,9 +120,7 @@ void MetaLayer::init(MetaEnv env, GameHooks hooks) {
     });
 
     std::string query = e.window.query();
-    debug = query.find("debug") != std::string::npos;
-    if (auto keys = e.store.keys())
-        for (auto& k : *keys) debug = debug || k.ends_with(".debug");
+    debug = metaDebug(query, e.store);
     file = seasonsInForce(e.store);
     if (debug) fixedNow_ = debugNow(file, query, e.time, e.clock.nowMs());
 

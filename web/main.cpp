@@ -13,6 +13,7 @@
 
 #include "game/engine_sound.h"
 #include "game/game.h"
+#include "platform/detect.h"
 #include "race/bot.h"
 #include "race/snapshot_json.h"
 #include "web/audio.h"
@@ -54,7 +55,8 @@ struct App {
     zl::AudioEngine engine{zl::AudioEnv{[] { return zl::WebAudioOut::open(); },
                                         [this] { return clock.monotonicMs(); }, random}};
     zl::EngineSound sound{engine};
-    zl::MetaPorts metaPorts{localTime, clipboard, share, opener, zl::pagePlatform(), zl::pageHostName(),
+    zl::MetaPorts metaPorts{localTime, clipboard, share, opener, std::string(zl::platformKind(page)),
+                            page.location().hostname,
                             [] { zl_publish_meta_debug(); }};
     zl::Game game{zl::GameEnv{screen, dom, clock, window, store, sound, random, [] { zl_publish_debug(); }, &metaPorts}};
 };

@@ -31,8 +31,6 @@ void zl_share(int request, const char* title, int titleLength, const char* text,
               int urlLength);
 void zl_opener_open(const char* url, int urlLength);
 void zl_opener_navigate(const char* url, int urlLength);
-int zl_outside_platform();
-void zl_outside_host(char** text, int* length);
 
 // The browser's answer to a request: 1/0 for the clipboard; 0 shared, 1 cancelled, 2 failed for a share.
 EMSCRIPTEN_KEEPALIVE void zl_outside_done(int request, int answer) {
@@ -68,20 +66,5 @@ void WebShare::share(const ShareData& data, Done done) {
 
 void WebOpener::open(std::string_view url) { zl_opener_open(url.data(), byteLength(url)); }
 void WebOpener::navigate(std::string_view url) { zl_opener_navigate(url.data(), byteLength(url)); }
-
-std::string pagePlatform() {
-    switch (zl_outside_platform()) {
-        case 1: return "windows";
-        case 2: return "android";
-        default: return "web";
-    }
-}
-
-std::string pageHostName() {
-    char* text = nullptr;
-    int length = 0;
-    zl_outside_host(&text, &length);
-    return adoptText(text, length);
-}
 
 }  // namespace zl

@@ -17,10 +17,6 @@
 
 namespace zl {
 
-// "windows" in the desktop host's window, "android" in the Android shell, else "web".
-std::string pagePlatform();
-std::string pageHostName();  // the host name the page was served from
-
 class WebClipboard final : public Clipboard {
 public:
     bool available() override;

@@ -88,19 +88,6 @@ mergeInto(LibraryManager.library, {
     else zlOutside.go(address);
   },
 
-  // Where the page runs: 1 in the desktop host's window, 2 in the Android shell, 0 in a browser.
-  zl_outside_platform: function () {
-    if (window.zlHost && typeof window.zlHost.invoke === 'function') return 1;
-    return window.zlNative && window.zlNative.isNative ? 2 : 0;
-  },
-
-  zl_outside_host__deps: ['$zlText'],
-  zl_outside_host: function (textPtr, lengthPtr) {
-    var given = zlText.give(window.location.hostname || '');
-    HEAP32[textPtr >> 2] = given[0];
-    HEAP32[lengthPtr >> 2] = given[1];
-  },
-
   zl_opener_navigate__deps: ['$zlOutside'],
   zl_opener_navigate: function (url, urlLength) {
     var address = zlOutside.address(url, urlLength);
