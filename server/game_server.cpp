@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
+#include <chrono>
 
+#include "platform/calendar.h"
 #include "platform/content_type.h"
 #include "server/static_files.h"
 
@@ -172,12 +173,8 @@ private:
 }  // namespace
 
 std::string utcDayKey() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char key[16];
-    std::strftime(key, sizeof key, "%Y-%m-%d", &utc);
-    return key;
+    using namespace std::chrono;
+    return zl::utcDayKey(static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()));
 }
 
 Routes gameServerRoutes(const GameServerConfig& config, Storage& storage) {
