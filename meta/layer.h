@@ -112,7 +112,6 @@ public:
 
     // The state, to read (views, tests, the debug handle).
     MetaStore* store() { return store_.get(); }
-    SyncClient* sync() { return sync_.get(); }
     const GameHooks& hooks() const { return hooks_; }
     SeasonsFile file;
     std::optional<CurrentSeason> season;
