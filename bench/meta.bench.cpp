@@ -1,12 +1,14 @@
 // Speed of the seasonal layer's model: the pure work of refreshing the season (today's season,
 // the catalogue, the reward track; target under 20 us) and loading a well-used meta record
 // (300 owned items, 20 seasons; target under 200 us). Local dates in a zone with daylight saving.
+// Also the size of the synchronisation body such a record sends (the counter "bytes").
 #include <cstdlib>
 #include <ctime>
 
 #include <benchmark/benchmark.h>
 
 #include "meta/catalogue.h"
+#include "meta/key.h"
 #include "meta/seasons.h"
 #include "meta/store.h"
 #include "platform/system_local_time.h"
@@ -38,7 +40,7 @@ void refreshSeasonWork(benchmark::State& state) {
 }
 BENCHMARK(refreshSeasonWork)->Unit(benchmark::kMicrosecond);
 
-std::string wellUsedRecord() {
+MetaRecord wellUsedRecord() {
     MetaRecord r;
     r.gems = 1234;
     const Catalogue catalogue = buildCatalogue(gameSlots, builtInSeasons().seasons);
@@ -51,12 +53,15 @@ std::string wellUsedRecord() {
                 .pts = 330, .free = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, .prem = {1, 3, 5, 7, 9}};
     r.eq = {{"ship", "winter-ship"}, {"sky", "aurora-sky"}, {"fx", "fx-winter"}};
     r.daily = {.last = "2026-12-15", .step = 3, .total = 120};
-    return metaToJson(r).dump();
+    r.synced = true;
+    r.pend = -25;
+    r.seq = 41;
+    return r;
 }
 
 void loadWellUsedMetaRecord(benchmark::State& state) {
     test::MemoryStore storage;
-    storage.items[metaKey("zephlark")] = wellUsedRecord();
+    storage.items[metaKey("zephlark")] = metaToJson(wellUsedRecord()).dump();
     const Catalogue catalogue = buildCatalogue(gameSlots, builtInSeasons().seasons);
     MetaStore store(storage, "zephlark", {}, [&](std::string_view id) { return findItem(catalogue, id); });
     if (store.record().inv.size() != 300 || store.record().seasons.size() != 20) state.SkipWithError("bad record");
@@ -64,6 +69,20 @@ void loadWellUsedMetaRecord(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(storage.items.begin()->second.size());
 }
 BENCHMARK(loadWellUsedMetaRecord)->Unit(benchmark::kMicrosecond);
+
+// One synchronisation of that record, as the page posts it (a current key, a device id).
+void syncBodyOfWellUsedRecord(benchmark::State& state) {
+    const MetaRecord r = wellUsedRecord();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string body =
+            syncRequestJson(syncRequest(r, "zephlark", std::nullopt, "qk_abcdefghjkmnpqrstvwx", "0123456789ab")).dump();
+        bytes = body.size();
+        benchmark::DoNotOptimize(body.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(syncBodyOfWellUsedRecord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zl::bench

@@ -81,7 +81,8 @@ void Game::boot() {
     controller_.refreshResumeHint();
     if (MetaPorts* m = env_.meta)  // before the menu, which embeds the meta layer's bar
         meta_.init(MetaEnv{env_.dom, env_.screen, env_.clock, env_.window, env_.store, m->time, m->clipboard,
-                           m->share, m->opener, env_.random, m->platform, m->pageHost, m->publishDebug},
+                           m->share, m->opener, m->page, m->http, m->randomBytes, m->updater, env_.random,
+                           m->publishDebug},
                    hooks());
     screens_->showMenu();
     env_.clock.setTimeout(1900, [this] {
@@ -101,7 +102,7 @@ void Game::boot() {
         else env_.clock.setTimeout(1300, fade);
         env_.clock.setTimeout(debug ? 50 : 1800, [this] { env_.dom.remove("splash"); });
     }
-    // The daily hello joins with the online layer.
+    meta_.hello();
 }
 
 void Game::fitSurface() {

@@ -7,8 +7,12 @@
 
 #include "meta/layer.h"
 #include "platform/clipboard.h"
+#include "platform/host_updater.h"
+#include "platform/http.h"
 #include "platform/local_time.h"
 #include "platform/opener.h"
+#include "platform/page.h"
+#include "platform/random_bytes.h"
 #include "platform/share.h"
 
 namespace zl {
@@ -18,8 +22,10 @@ struct MetaPorts {
     Clipboard& clipboard;
     Share& share;
     Opener& opener;
-    std::string platform = "web";  // "web", "windows" or "android"
-    std::string pageHost{};        // the host name the page is served from
+    Page& page;
+    Http& http;
+    RandomBytes& randomBytes;
+    HostUpdater& updater;
     std::function<void()> publishDebug{};  // the layer's debug handle
 };
 

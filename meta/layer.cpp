@@ -8,8 +8,11 @@
 
 #include "meta/key.h"
 #include "meta/motifs.h"
+#include "meta/seasons_refresh.h"
 #include "platform/detect.h"
+#include "platform/hello.h"
 #include "platform/settings.h"
+#include "platform/update.h"
 
 namespace zl {
 
@@ -109,11 +112,16 @@ void MetaLayer::init(MetaEnv env, GameHooks hooks) {
     store_ = std::make_unique<MetaStore>(e.store, hooks_.game, hooks_.addCoins,
                                          [this](std::string_view id) { return findItem(items, id); });
 
+    sync_ = std::make_unique<SyncClient>(SyncPorts{e.store, e.randomBytes, e.http, e.page}, hooks_.game,
+                                         [this](std::string_view id) { return findItem(items, id); },
+                                         [this] { synced(); });
+
     e.dom.appendToBody(el("div", "qm-root")
                            .id(panelRootId)
                            .attr("hidden", "")
                            .attr(metaActionAttr, "close"));
     e.dom.listenPage(metaActionAttr, metaArgAttr, metaNs);
+    e.dom.listenFieldKeys(panelRootId, metaEnterAttr, metaNs);
     e.dom.onClick(metaNs, [this](std::string_view action, std::string_view arg) {
         // Copies: the action redraws the view that holds these texts.
         dispatch(std::string(action), std::string(arg));
@@ -125,19 +133,39 @@ void MetaLayer::init(MetaEnv env, GameHooks hooks) {
     if (debug) fixedNow_ = debugNow(file, query, e.time, e.clock.nowMs());
 
     refreshSeason();
-    for (auto& [slot, id] : store_->record().eq) {
-        if (slot == fxSlot) continue;
-        const CatalogueItem* item = findItem(items, id);
-        if (item && store_->owns(id) && hooks_.apply) hooks_.apply(slot, item);
-    }
+    applyLooks();
     fx = std::make_unique<ParticleOverlay>(
         ParticleEnv{e.canvas, e.dom, e.clock, e.window, e.random, e.time.reducedMotion()});
     applyFx();
     if (debug && e.publishDebug) e.publishDebug();
     e.dom.watchTree([this] { paint(); });
     paint();
-    // The online layer joins here: the first synchronisation, the seasons refresh and the
-    // update check (none of them in debug mode).
+    startOnline();
+}
+
+// The synchronisation's triggers, then (outside debug mode) the seasons refresh and the update
+// check. Each one ends silently when the server cannot be reached.
+void MetaLayer::startOnline() {
+    MetaEnv& e = *env_;
+    sync_->attach(*store_);
+    sync_->scheduleFirst(e.clock);
+    if (!debug)
+        fetchSeasons(e.http, e.store, serverBase(e.page), file, [this] {
+            refreshSeason();
+            applyFx();
+        });
+    UpdateCheck check{.game = hooks_.game,
+                      .title = hooks_.title,
+                      .version = hooks_.version,
+                      .messages = {.notice = [this](std::string_view text) { notice(text); },
+                                   .toast = [this](std::string_view text) { toast(text); },
+                                   .clearNotice = [this] { env_->dom.remove(noticeId); }}};
+    scheduleUpdateCheck(UpdatePorts{e.page, e.http, e.store, e.updater}, e.clock, debug, std::move(check),
+                        [this](const std::string& outcome) { updateStatus = outcome; });
+}
+
+void MetaLayer::hello() {
+    if (env_) sayHello(HelloPorts{env_->page, env_->store, env_->http, env_->clock}, hooks_.game);
 }
 
 double MetaLayer::now() { return fixedNow_ ? *fixedNow_ : env_->clock.nowMs(); }
@@ -193,6 +221,15 @@ void MetaLayer::applyFx() {
     else fx->set("none", {});
 }
 
+// Puts every owned look of the store's equipped ones on (effects are applyFx's).
+void MetaLayer::applyLooks() {
+    for (auto& [slot, id] : store_->record().eq) {
+        if (slot == fxSlot) continue;
+        const CatalogueItem* item = findItem(items, id);
+        if (item && store_->owns(id) && hooks_.apply) hooks_.apply(slot, item);
+    }
+}
+
 void MetaLayer::equip(const CatalogueItem& item) {
     if (!store_) return;
     if (item.slot == fxSlot) {
@@ -214,9 +251,9 @@ MetaView MetaLayer::view() {
     if (season) v.claimable = store_->claimable(season->key, track);
     v.next = nextEvent(file, env_->time, now());
     v.shopTab = shopTab;
+    // Showing an active key makes it when there is none yet (right after "Get my quolma key").
     if (keyActive(env_->store))
-        if (auto stored = env_->store.get(playerKeyKey); stored.status == StoreStatus::ok)
-            v.key = keyDisplay(stored.text);
+        if (std::string key = playerKey(env_->store, env_->randomBytes); !key.empty()) v.key = keyDisplay(key);
     return v;
 }
 
@@ -313,9 +350,36 @@ void MetaLayer::dispatch(std::string_view action, std::string_view arg) {
         share(arg);
     } else if (action == "game") {
         openGame(arg);
+    } else if (action == "makekey") {
+        makeKey(keyActions());
+    } else if (action == "copykey") {
+        copyKey(keyActions());
+    } else if (action == "usekey") {
+        useKey(keyActions(), env_->dom.value(keyFieldId));
     }
-    // "makekey", "copykey" and "usekey" belong to the player key's synchronisation, which joins
-    // with the online layer; until then they do nothing.
+}
+
+// The key tab's actions answer later: a view they open again is opened only while the panel is
+// still shown, so that an answer never pops the panel up over a race the player went back to.
+KeyActions MetaLayer::keyActions() {
+    return KeyActions{.sync = *sync_,
+                      .clipboard = env_->clipboard,
+                      .toast = [this](std::string_view text) { toast(text); },
+                      .openShop = [this] {
+                          if (shown_) open("shop");
+                      },
+                      .openKeyTab = [this] {
+                          shopTab = "key";
+                          if (shown_) open("shop");
+                      },
+                      .selectKey = [this] { return env_->dom.selectText(keyTextId); }};
+}
+
+// After an answer was merged: the looks go on again (owned ones may be new) and the panel shows
+// the merged state.
+void MetaLayer::synced() {
+    applyLooks();
+    if (shown_) open(tab);
 }
 
 // --- Points and messages ------------------------------------------------------------------
@@ -464,7 +528,7 @@ void MetaLayer::share(std::string_view message) {
         openAddress(std::string(settings::shareAddress) + "?text=" + urlEncode(full));
         toast("Link copied too, so you can paste it anywhere.");
     };
-    if (e.platform == "web" && e.share.available()) {
+    if (platformKind(e.page) == platformWeb && e.share.available()) {
         e.share.share(ShareData{hooks_.title, std::string(message), link}, [fallback](ShareOutcome outcome) {
             if (outcome == ShareOutcome::failed) fallback();
         });
@@ -477,9 +541,10 @@ void MetaLayer::openGame(std::string_view id) {
     if (!env_ || id.empty()) return;
     MetaEnv& e = *env_;
     std::string path = "/" + std::string(id) + "/";
-    if (e.platform != "web") {
+    const std::string pageHost = e.page.location().hostname;
+    if (platformKind(e.page) != platformWeb) {
         openAddress(std::string(settings::makerSite) + "/games" + path);
-    } else if (e.pageHost == settings::gameServerHost || isLocalHost(e.pageHost)) {
+    } else if (pageHost == settings::gameServerHost || isLocalHost(pageHost)) {
         e.opener.navigate(path);
     } else {
         e.opener.navigate(std::string(settings::gameServerOrigin) + path);
@@ -496,6 +561,7 @@ void MetaLayer::onResize() {
 
 void MetaLayer::onVisibility(bool hidden) {
     if (fx) fx->onVisibility(hidden);
+    if (hidden && sync_) sync_->pageHidden();
 }
 
 }  // namespace zl

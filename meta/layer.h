@@ -2,8 +2,8 @@
 // particle overlay), shows the panel with its views, handles every button of the layer, puts
 // looks and effects on, awards season points, shows the layer's toasts and the blocking notice,
 // paints the views' pictures and adds the share button and the other games to results screens.
-// It knows the game only through GameHooks. The network (seasons refresh, sync, update check,
-// hello) plugs in later through the marked hooks below.
+// It knows the game only through GameHooks. Online it refreshes the seasons document, runs the
+// player key's synchronisation (meta/sync.h), the update check and the daily hello.
 #pragma once
 
 #include <deque>
@@ -19,13 +19,18 @@
 #include "meta/particles.h"
 #include "meta/seasons.h"
 #include "meta/store.h"
+#include "meta/sync.h"
 #include "meta/views.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dom.h"
+#include "platform/host_updater.h"
+#include "platform/http.h"
 #include "platform/local_time.h"
 #include "platform/opener.h"
+#include "platform/page.h"
+#include "platform/random_bytes.h"
 #include "platform/share.h"
 #include "platform/store.h"
 #include "platform/window.h"
@@ -50,9 +55,11 @@ struct MetaEnv {
     Clipboard& clipboard;
     Share& share;
     Opener& opener;
+    Page& page;  // the platform it runs on and where the game server is (platform/detect.h)
+    Http& http;
+    RandomBytes& randomBytes;  // cryptographic: the player key and the device id
+    HostUpdater& updater;      // the desktop host's self-updater
     std::function<double()> random;  // unseeded, for the particles
-    std::string platform = "web";    // "web", "windows" or "android"
-    std::string pageHost{};          // the host name the page is served from
     std::function<void()> publishDebug{};  // puts the layer's debug handle on the page
 };
 
@@ -96,6 +103,8 @@ public:
     // The window's events, forwarded by the game (the window has one listener).
     void onResize();
     void onVisibility(bool hidden);
+    // The daily hello, once at the end of the game's boot.
+    void hello();
 
     // Debug mode: fixes the clock to noon of the date key and refreshes the season.
     bool setNow(std::string_view dayKey);
@@ -122,10 +131,15 @@ private:
     void paintPicture(const std::string& id, std::string_view request);
     void openAddress(std::string_view url);
     void removeToast();
+    void startOnline();
+    KeyActions keyActions();
+    void synced();
+    void applyLooks();
 
     std::unique_ptr<MetaEnv> env_;
     GameHooks hooks_;
     std::unique_ptr<MetaStore> store_;
+    std::unique_ptr<SyncClient> sync_;
     std::optional<double> fixedNow_;  // debug mode's fixed clock
     bool shown_ = false;
     std::deque<std::string> toasts_;  // ids of the shown toasts, oldest first

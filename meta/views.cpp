@@ -251,7 +251,7 @@ void keyTab(Node& body, const MetaView& v) {
     if (v.key) {
         body.push(el("div", "qm-keybox")
                       .add(el("small", "qm-caps", "Your quolma key"))
-                      .add(el("div", "qm-keytext", *v.key).id("qm-keytext"))
+                      .add(el("div", "qm-keytext", *v.key).id(keyTextId))
                       .add(metaButton("qm-big", "Copy key", "copykey")));
         body.push(el("p", "qm-line")
                       .add(el("span", "",
@@ -267,7 +267,8 @@ void keyTab(Node& body, const MetaView& v) {
     body.push(el("h3", "qm-heading", "Have a key from another device?"));
     body.push(el("div", "qm-keyrow")
                   .add(el("input", "qm-keyin")
-                           .id("qm-keyin")
+                           .id(keyFieldId)
+                           .attr(metaEnterAttr, "usekey")
                            .attr("type", "text")
                            .attr("placeholder", "QUV-XXXXX-XXXXX-XXXXX-XXXXX")
                            .attr("maxlength", "40")

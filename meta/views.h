@@ -21,6 +21,11 @@ namespace zl {
 inline constexpr std::string_view metaNs = "qm";
 inline constexpr std::string_view metaActionAttr = "data-qm-action";
 inline constexpr std::string_view metaArgAttr = "data-qm-arg";
+// A text field's action for Enter.
+inline constexpr std::string_view metaEnterAttr = "data-qm-enter";
+// The My key tab's shown key, and its field for a key from another device.
+inline constexpr std::string_view keyTextId = "qm-keytext";
+inline constexpr std::string_view keyFieldId = "qm-keyin";
 // Placeholders: a picture's paint request ("item:<id>" or "motif:<season id>", a space, and its
 // layout side in pixels), and a progress fill's fraction (0 to 1).
 inline constexpr std::string_view paintAttr = "data-qm-paint";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,10 @@ public:
     // A style property through the CSS object model ("--fill", "height", ...); never an inline attribute.
     virtual void setStyle(std::string_view id, std::string_view property, std::string_view value) = 0;
     virtual void scrollToTop(std::string_view id) = 0;
+    // The current text of form field id (what the player typed); none when it is not in the page.
+    virtual std::optional<std::string> value(std::string_view id) = 0;
+    // Makes the whole text of element id the page's selection; false when it is not in the page.
+    virtual bool selectText(std::string_view id) = 0;
 
     // Clicks inside element id on an element carrying ui::actionAttr (the nearest one, not
     // disabled) go to the handler registered for its ui::nsAttr, or for ns when it has none.
@@ -51,6 +56,10 @@ public:
     // disabled) go to the handler of ns, with the element's argAttr as the argument: a name space
     // of its own, whose buttons may sit inside any layer without another listener acting on them.
     virtual void listenPage(std::string_view actionAttr, std::string_view argAttr, std::string_view ns) = 0;
+    // Key-downs in a text field inside element id stop at the field: none reaches the window's
+    // key handling (the race). Enter in a field carrying enterAttr sends (ns, that attribute's
+    // value, "") like a click.
+    virtual void listenFieldKeys(std::string_view id, std::string_view enterAttr, std::string_view ns) = 0;
 
     // Elements that ask for work once they are in the page (a picture to paint, a screen to
     // extend) carry an attribute: take every element of the page carrying attr, in document

@@ -28,6 +28,10 @@ void zl_dom_text(const char* id, int idLength, const char* text, int textLength)
 void zl_dom_style(const char* id, int idLength, const char* property, int propertyLength, const char* value,
                   int valueLength);
 void zl_dom_scroll_top(const char* id, int idLength);
+int zl_dom_value(const char* id, int idLength, char** text, int* length);
+int zl_dom_select(const char* id, int idLength);
+void zl_dom_listen_fields(const char* id, int idLength, const char* attr, int attrLength, const char* ns,
+                          int nsLength);
 void zl_dom_listen_clicks(const char* id, int idLength, const char* ns, int nsLength);
 void zl_dom_listen_press(const char* id, int idLength, const char* ns, int nsLength, const char* action,
                          int actionLength);
@@ -144,6 +148,20 @@ void WebDom::setStyle(std::string_view id, std::string_view property, std::strin
 }
 
 void WebDom::scrollToTop(std::string_view id) { zl_dom_scroll_top(id.data(), byteLength(id)); }
+
+std::optional<std::string> WebDom::value(std::string_view id) {
+    char* text = nullptr;
+    int length = 0;
+    if (!zl_dom_value(id.data(), byteLength(id), &text, &length)) return std::nullopt;
+    return adoptText(text, length);
+}
+
+bool WebDom::selectText(std::string_view id) { return zl_dom_select(id.data(), byteLength(id)) != 0; }
+
+void WebDom::listenFieldKeys(std::string_view id, std::string_view enterAttr, std::string_view ns) {
+    zl_dom_listen_fields(id.data(), byteLength(id), enterAttr.data(), byteLength(enterAttr), ns.data(),
+                         byteLength(ns));
+}
 
 void WebDom::listenClicks(std::string_view id, std::string_view ns) {
     zl_dom_listen_clicks(id.data(), byteLength(id), ns.data(), byteLength(ns));

@@ -1,8 +1,10 @@
 // WebDom: the Dom port over the page's document (see web/dom.js). Trees cross as JSON and are
 // built with createElement, setAttribute and textContent only, never innerHTML. Style values go
 // through element.style.setProperty, which the page's content security policy allows.
-// Reading the page back is limited to taking tagged elements (their id and the tag's value).
-// Not implemented: events other than clicks, presses and element-tree changes.
+// Reading the page back is limited to taking tagged elements (their id and the tag's value) and
+// a form field's text.
+// Not implemented: events other than clicks, presses, a text field's key-downs and element-tree
+// changes.
 #pragma once
 
 #include <map>
@@ -29,10 +31,13 @@ public:
     void setText(std::string_view id, std::string_view text) override;
     void setStyle(std::string_view id, std::string_view property, std::string_view value) override;
     void scrollToTop(std::string_view id) override;
+    std::optional<std::string> value(std::string_view id) override;
+    bool selectText(std::string_view id) override;
     void listenClicks(std::string_view id, std::string_view ns) override;
     void listenPress(std::string_view id, std::string_view ns, std::string_view action) override;
     void onClick(std::string_view ns, ClickHandler handler) override;
     void listenPage(std::string_view actionAttr, std::string_view argAttr, std::string_view ns) override;
+    void listenFieldKeys(std::string_view id, std::string_view enterAttr, std::string_view ns) override;
     std::vector<Tagged> takeTagged(std::string_view attr) override;
     void watchTree(std::function<void()> changed) override;
 

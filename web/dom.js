@@ -1,7 +1,8 @@
 // The Dom port's JavaScript half (an Emscripten --js-library), called from web/dom.cpp.
 // Implements: building ui trees with createElement/setAttribute/textContent (never innerHTML),
-// showing, hiding, classes, texts, style properties through the CSS object model, and the
-// click and press listeners that send (name space, action, argument) back to the game.
+// showing, hiding, classes, texts, style properties through the CSS object model, reading a
+// field's text, selecting an element's text, and the click, press and field-key listeners that
+// send (name space, action, argument) back to the game.
 // Also $zlText, the shared helper that hands texts to the game in buffers it frees.
 // Calls on an element that is not in the page do nothing.
 
@@ -125,6 +126,43 @@ var zlDomLibrary = {
   zl_dom_scroll_top: function (id, idLength) {
     var e = zlDom.el(id, idLength);
     if (e) e.scrollTop = 0;
+  },
+
+  // 1 and the field's text when the element is in the page, else 0.
+  zl_dom_value: function (id, idLength, textPtr, lengthPtr) {
+    var e = zlDom.el(id, idLength);
+    if (!e) return 0;
+    var given = zlText.give(typeof e.value === 'string' ? e.value : '');
+    HEAP32[textPtr >> 2] = given[0];
+    HEAP32[lengthPtr >> 2] = given[1];
+    return 1;
+  },
+
+  zl_dom_select: function (id, idLength) {
+    var e = zlDom.el(id, idLength);
+    var selection = window.getSelection && window.getSelection();
+    if (!e || !selection) return 0;
+    var range = document.createRange();
+    range.selectNodeContents(e);
+    selection.removeAllRanges();
+    selection.addRange(range);
+    return 1;
+  },
+
+  // Key-downs in text fields inside the layer end there (the window's listener steers the race);
+  // Enter in a field with the attribute sends its action.
+  zl_dom_listen_fields: function (id, idLength, attr, attrLength, ns, nsLength) {
+    var layer = zlDom.el(id, idLength);
+    if (!layer) return;
+    var attrName = zlText.read(attr, attrLength), name = zlText.read(ns, nsLength);
+    layer.addEventListener('keydown', function (ev) {
+      var field = ev.target;
+      if (!(field instanceof HTMLInputElement || field instanceof HTMLTextAreaElement)) return;
+      ev.stopPropagation();
+      if (ev.key !== 'Enter' || ev.isComposing || !field.hasAttribute(attrName)) return;
+      ev.preventDefault();
+      zlDom.send(name, field.getAttribute(attrName), '');
+    });
   },
 
   zl_dom_listen_clicks: function (id, idLength, ns, nsLength) {

@@ -55,8 +55,7 @@ struct App {
     zl::AudioEngine engine{zl::AudioEnv{[] { return zl::WebAudioOut::open(); },
                                         [this] { return clock.monotonicMs(); }, random}};
     zl::EngineSound sound{engine};
-    zl::MetaPorts metaPorts{localTime, clipboard, share, opener, std::string(zl::platformKind(page)),
-                            page.location().hostname,
+    zl::MetaPorts metaPorts{localTime, clipboard, share, opener, page, http, randomBytes, updater,
                             [] { zl_publish_meta_debug(); }};
     zl::Game game{zl::GameEnv{screen, dom, clock, window, store, sound, random, [] { zl_publish_debug(); }, &metaPorts}};
 };
@@ -93,7 +92,7 @@ ordered_json metaAnswer(std::string_view cmd, double arg) {
                 {"season", season},
                 {"track", track},
                 {"items", meta.items.size()},
-                {"platform", app->metaPorts.platform},
+                {"platform", zl::platformKind(app->page)},
                 {"updateStatus", meta.updateStatus},
                 {"dayKey", meta.today()},
                 {"open", meta.isOpen()},

@@ -15,51 +15,30 @@
 // all tests of a file. A failing test leaves a screenshot in build/e2e-artifacts/.
 // Environment: ZL_SERVER (the server binary), ZL_WEB_ROOT (the web build), ZL_E2E_ARTIFACTS.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import AxeBuilder from '@axe-core/playwright';
-import { chromium } from 'playwright-core';
+import { launchChromium, startServer, webRoot } from './local.mjs';
+
+export { startServer, webRoot };
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const serverBinary = process.env.ZL_SERVER || path.join(repo, 'build/native/server/zephlark-server');
-export const webRoot = process.env.ZL_WEB_ROOT || path.join(repo, 'build/web');
 export const artifacts = process.env.ZL_E2E_ARTIFACTS || path.join(repo, 'build/e2e-artifacts');
 
-// Chromium must not reach out to any network of its own: this machine has none.
-const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
-                       '--disable-component-update', '--disable-sync', '--no-first-run'];
-
-// Starts zephlark-server on a free port, with a data folder (accounts, seasons document) of its
-// own that goes with it; resolves with its address once it listens.
-export function startServer(root = webRoot) {
-  if (!fs.existsSync(path.join(root, 'index.html')))
-    throw new Error(`no web build in ${root}: run make web first`);
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'zl-e2e-data-'));
-  const child = spawn(serverBinary, ['--root', root, '--data', data, '--host', '127.0.0.1', '--port', '0'],
-                      { stdio: ['ignore', 'pipe', 'inherit'] });
-  child.on('exit', () => fs.rmSync(data, { recursive: true, force: true }));
-  process.on('exit', () => child.kill());  // also when the test process ends early
-  return new Promise((resolve, reject) => {
-    let said = '';
-    child.on('error', reject);
-    child.on('exit', (code) => reject(new Error(`zephlark-server ended (${code}) before listening: ${said}`)));
-    child.stdout.on('data', (chunk) => {
-      said += chunk;
-      const address = /at (http:\/\/\S+?)\/?\s/.exec(said);
-      if (address) resolve({ url: address[1], stop: () => child.kill() });
-    });
-  });
+// Host names the browser resolves to this machine, so that a page can be served under the game
+// server's own name (set before the file's first test).
+const loopbackNames = [];
+export function resolveToLoopback(...names) {
+  loopbackNames.push(...names);
 }
 
 let shared;  // { server, browser }, started by the first test of a file
 async function environment() {
   shared ??= (async () => {
     const server = await startServer();
-    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+    const browser = await launchChromium(loopbackNames);
     return { server, browser };
   })();
   return shared;
@@ -116,15 +95,25 @@ async function openSession(viewport, dailyPrompt) {
       }
     });
 
+  const devices = [];
   const session = {
     page,
     context,
     problems,
-    url: (suffix = '') => server.url + '/' + suffix.replace(/^\//, ''),
+    // The page's address on the test server; host: another name for it (see resolveToLoopback).
+    url: (suffix = '', host = '') => (host ? server.url.replace('127.0.0.1', host) : server.url) + '/' +
+      suffix.replace(/^\//, ''),
     stopServer: () => server.stop(),  // for offline tests; later tests of the file have no server
+    // Another device: a fresh context and page of its own, closed with the test.
+    device: async () => {
+      const other = await openSession(viewport, dailyPrompt);
+      devices.push(other);
+      return other;
+    },
+    devices,
     // Loads the page and waits until the game has shown its first screen.
-    async open(suffix = '') {
-      await page.goto(session.url(suffix));
+    async open(suffix = '', host = '') {
+      await page.goto(session.url(suffix, host));
       await page.waitForSelector('#ui:not([hidden])', { timeout: 15000 });
     },
     // The serious and critical accessibility violations on the page as it stands (or in the
@@ -145,7 +134,7 @@ async function openSession(viewport, dailyPrompt) {
 }
 
 // A browser test: `body` gets { page, context, problems, url, open, shot, accessibilityProblems,
-// stopServer }. It fails when the body throws or when the page reported any problem (unless
+// stopServer, device }. It fails when the body throws or when the page reported any problem (unless
 // allowProblems is set). With dailyPrompt the seasonal layer runs as for a player, outside its
 // debug mode: its daily gift may open by itself 1.9 s after the start.
 export function gameTest(name, body, { width = 560, height = 900, dpr = 1, allowProblems = false, timeout = 60000,
@@ -153,15 +142,17 @@ export function gameTest(name, body, { width = 560, height = 900, dpr = 1, allow
   test(name, { timeout }, async () => {
     fs.rmSync(path.join(artifacts, fileName(`failed-${name}`) + '.png'), { force: true });  // from an older run
     const session = await openSession({ width, height, dpr }, dailyPrompt);
+    const problems = () => [session, ...session.devices].flatMap((s) => s.problems);
     try {
       await body(session);
-      if (!allowProblems) assert.deepEqual(session.problems, [], 'the page reported problems');
+      if (!allowProblems) assert.deepEqual(problems(), [], 'the page reported problems');
     } catch (error) {
       await session.shot(`failed-${name}`).catch(() => {});
-      if (session.problems.length && error instanceof Error)
-        error.message += '\nthe page reported:\n  ' + session.problems.join('\n  ');
+      if (problems().length && error instanceof Error)
+        error.message += '\nthe page reported:\n  ' + problems().join('\n  ');
       throw error;
     } finally {
+      for (const device of session.devices) await device.context.close();
       await session.context.close();
     }
   });

@@ -227,6 +227,7 @@ public:
             res.set_content(manifest_, "application/json");
         });
         server_.Get("/installer", [this](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(installerDelay);
             std::lock_guard lock(mutex_);
             res.set_content(installer_, "application/octet-stream");
         });
@@ -243,6 +244,8 @@ public:
         installer_ = std::move(installer);
     }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // How long the installer takes to arrive: the time the game's notice stays on show.
+    std::chrono::milliseconds installerDelay{0};
     // What a host needs to ask this endpoint, and to trust releases signed with the key.
     std::map<std::string, std::string> hostEnv(const std::string& publicKey) const {
         return {{"ZL_TEST_UPDATE_ENDPOINT", origin() + manifestPath}, {"ZL_TEST_UPDATER_PUBKEY", publicKey}};
@@ -359,6 +362,33 @@ TEST(HostUpdater, InstallsACorrectlySignedReleaseAndExits) {
     server.offer(manifest("0.2.5", server.origin() + "/installer", release.signature), release.installer);
     auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path, server.hostEnv(release.publicKey));
     host->command("eval " + json(tryUpdate).dump(), 2s);  // never answers: the program ends
+    EXPECT_EQ(host->exitStatus(), 0) << host->log();
+    for (int i = 0; i < 100 && readFile(release.marker).empty(); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(readFile(release.marker), "--passive\n");
+}
+
+// The game's own update check, 2.5 s after its start: the blocking notice, then the host installs.
+TEST(HostGame, ANewerReleaseShowsTheNoticeAndInstallsThroughTheHost) {
+    TempHome home;
+    SignedRelease release(home.path);
+    UpdateServer server;
+    server.installerDelay = 3s;
+    server.offer(manifest("0.2.5", server.origin() + "/installer", release.signature), release.installer);
+    auto host = std::make_unique<HostProcess>(ZL_HOST_GAME_EXE, display(), home.path, server.hostEnv(release.publicKey));
+    if (!host->waitFor("loaded", 30s)) {
+        if (host->exitStatus(1s) == 101) GTEST_SKIP() << "no web build embedded: " << host->log();
+        FAIL() << host->log();
+    }
+    json notice = host->eval(R"(
+        const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+        for (let i = 0; i < 100 && !document.getElementById('qm-notice'); i++) await pause(100);
+        const notice = document.getElementById('qm-notice');
+        return { text: notice?.querySelector('.qm-notice-text')?.textContent ?? null,
+                 version: window.__qmVersion ?? null };)");
+    EXPECT_EQ(notice["text"], "Updating zephlark to version 0.2.5…") << host->log();
+    EXPECT_EQ(notice["version"], "0.2.4");
+    fs::create_directories(ZL_HOST_ARTIFACTS);
+    EXPECT_EQ(host->command(std::string("snapshot ") + ZL_HOST_ARTIFACTS + "/update-notice.png"), "snapshot ok");
     EXPECT_EQ(host->exitStatus(), 0) << host->log();
     for (int i = 0; i < 100 && readFile(release.marker).empty(); ++i) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(readFile(release.marker), "--passive\n");

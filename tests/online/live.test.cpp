@@ -46,7 +46,7 @@ public:
                 done({.failed = true, .error = "connection lost"});
                 continue;
             }
-            done({.status = answer->result_int(), .body = answer->body()});
+            done({.status = static_cast<int>(answer->result_int()), .body = answer->body()});
         }
     }
 

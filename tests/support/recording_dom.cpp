@@ -118,6 +118,30 @@ bool RecordingDom::press(std::string_view id) {
     return click(ns, action, arg);
 }
 
+std::optional<std::string> RecordingDom::value(std::string_view id) {
+    if (!find(id)) return std::nullopt;
+    auto it = values.find(id);
+    return it == values.end() ? std::string() : it->second;
+}
+
+bool RecordingDom::selectText(std::string_view id) {
+    if (!find(id)) return false;
+    selected = std::string(id);
+    return true;
+}
+
+bool RecordingDom::keyDownIn(std::string_view id, std::string_view key) {
+    for (auto& listener : fieldListeners) {
+        std::string at(id);
+        while (!at.empty() && at != listener.layer) at = find(at) ? find(at)->parent : "";
+        if (at.empty()) continue;
+        if (const std::string* action = attr(id, listener.enterAttr); action && key == "Enter")
+            click(listener.ns, std::string(*action));
+        return true;
+    }
+    return false;
+}
+
 std::string RecordingDom::add(const ui::Node& node, const std::string& parent) {
     std::string id;
     if (auto* own = node.attribute("id")) id = *own;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,16 @@ public:
         std::string action, arg, ns;
     };
     std::vector<PageListener> pageListeners;
+    struct FieldListener {
+        std::string layer, enterAttr, ns;
+    };
+    std::vector<FieldListener> fieldListeners;
+    std::map<std::string, std::string, std::less<>> values;  // what was typed into a field, by id
+    std::string selected;                                    // the element whose text was selected
+
+    // A key-down in field id as the page delivers it: false when it would reach the window (no
+    // field listener of an enclosing layer stops it); Enter sends the field's enter action.
+    bool keyDownIn(std::string_view id, std::string_view key);
 
     const Element* find(std::string_view id) const;
     // The element's own text followed by its descendants', joined by spaces ("" when absent).
@@ -70,11 +81,17 @@ public:
     void setText(std::string_view id, std::string_view text) override;
     void setStyle(std::string_view id, std::string_view property, std::string_view value) override;
     void scrollToTop(std::string_view id) override {}
+    // A field's text is what the test typed into values (empty when it typed nothing).
+    std::optional<std::string> value(std::string_view id) override;
+    bool selectText(std::string_view id) override;
     void listenClicks(std::string_view id, std::string_view ns) override;
     void listenPress(std::string_view id, std::string_view ns, std::string_view action) override;
     void onClick(std::string_view ns, ClickHandler handler) override;
     void listenPage(std::string_view actionAttr, std::string_view argAttr, std::string_view ns) override {
         pageListeners.push_back({std::string(actionAttr), std::string(argAttr), std::string(ns)});
+    }
+    void listenFieldKeys(std::string_view id, std::string_view enterAttr, std::string_view ns) override {
+        fieldListeners.push_back({std::string(id), std::string(enterAttr), std::string(ns)});
     }
     std::vector<Tagged> takeTagged(std::string_view attr) override;
     // The watcher runs at the end of each mount, append, insert, clear and remove (never inside

@@ -9,8 +9,12 @@
 #include "meta/layer.h"
 #include "platform/settings.h"
 #include "platform/system_local_time.h"
+#include "tests/support/counting_random.h"
 #include "tests/support/fake_clipboard.h"
+#include "tests/support/fake_host_updater.h"
+#include "tests/support/fake_http.h"
 #include "tests/support/fake_opener.h"
+#include "tests/support/fake_page.h"
 #include "tests/support/fake_share.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/manual_clock.h"
@@ -35,12 +39,20 @@ struct Layer : ::testing::Test {
     test::FakeClipboard clipboard;
     test::FakeShare share;
     test::FakeOpener opener;
+    test::FakePage page;
+    test::FakeHttp http;
+    test::CountingRandom randomBytes;
+    test::FakeHostUpdater updater;
     std::vector<std::pair<std::string, std::string>> applied;  // (slot, item id or "none")
     int coins = 0;
     int closed = 0;
     MetaLayer meta;
 
-    void start(std::string platform = "web") {
+    MetaEnv env() {
+        return MetaEnv{dom,  canvas, clock, window,      store,   time,          clipboard, share,
+                       opener, page, http,  randomBytes, updater, [] { return 0.5; }};
+    }
+    void start() {
         GameHooks hooks{.game = "zephlark", .title = "zephlark", .version = "0.2.4", .coinName = "coins",
                         .slots = {{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}}};
         hooks.addCoins = [this](int n) { coins += n; };
@@ -48,9 +60,7 @@ struct Layer : ::testing::Test {
             applied.emplace_back(slot, item ? item->id : "none");
         };
         hooks.onClose = [this] { ++closed; };
-        meta.init(MetaEnv{dom, canvas, clock, window, store, time, clipboard, share, opener, [] { return 0.5; },
-                          std::move(platform), "games.example"},
-                  hooks);
+        meta.init(env(), hooks);
     }
     MetaRecord& record() { return meta.store()->record(); }
     std::string panelText() { return dom.textOf(panelRootId); }
@@ -58,6 +68,10 @@ struct Layer : ::testing::Test {
         std::vector<std::string> out;
         for (auto& id : dom.childIds(toastColumnId)) out.push_back(dom.textOf(id));
         return out;
+    }
+    std::string lastToast() {
+        auto all = toasts();
+        return all.empty() ? "" : all.back();
     }
     // Clicks the button that reads text inside the panel, as the player would.
     bool press(std::string_view text) {
@@ -291,9 +305,8 @@ TEST_F(Layer, SharingCopiesThenUsesTheSheetOnTheWebOrElseTheMessagingAddress) {
         share.outcome = c.outcome;
         clipboard.asked.clear();
         GameHooks hooks{.game = "zephlark", .title = "zephlark"};
-        fresh.init(MetaEnv{dom, canvas, clock, window, store, time, clipboard, share, opener, [] { return 0.5; },
-                           c.platform, "games.example"},
-                   hooks);
+        page.desktopBridge = c.platform == "windows";
+        fresh.init(env(), hooks);
         fresh.share("You won in zephlark. Can you beat me?");
         std::string link = std::string(settings::gameServerOrigin) + "/zephlark/";
         EXPECT_EQ(clipboard.asked, std::vector<std::string>{"You won in zephlark. Can you beat me? " + link});
@@ -307,25 +320,119 @@ TEST_F(Layer, SharingCopiesThenUsesTheSheetOnTheWebOrElseTheMessagingAddress) {
 
 TEST_F(Layer, AnotherGameOpensOnTheSameSiteTheGameServerOrTheMakersSite) {
     struct Case {
-        std::string platform, host;
+        std::string platform, host, port;
         std::string navigated, opened;
     };
     std::string server(settings::gameServerOrigin), site(settings::makerSite);
-    for (const Case& c : {Case{"web", "127.0.0.1", "/glimmerdeep/", ""},
-                          Case{"web", "localhost", "/glimmerdeep/", ""},
-                          Case{"web", std::string(settings::gameServerHost), "/glimmerdeep/", ""},
-                          Case{"web", "mirror.example", server + "/glimmerdeep/", ""},
-                          Case{"windows", "zephlark.localhost", "", site + "/games/glimmerdeep/"}}) {
+    for (const Case& c : {Case{"web", "127.0.0.1", "8080", "/glimmerdeep/", ""},
+                          Case{"web", "localhost", "8080", "/glimmerdeep/", ""},
+                          Case{"web", std::string(settings::gameServerHost), "", "/glimmerdeep/", ""},
+                          Case{"web", "mirror.example", "", server + "/glimmerdeep/", ""},
+                          Case{"windows", "zephlark.localhost", "", "", site + "/games/glimmerdeep/"}}) {
         MetaLayer fresh;
         opener.opened.clear();
         opener.navigated.clear();
-        fresh.init(MetaEnv{dom, canvas, clock, window, store, time, clipboard, share, opener, [] { return 0.5; },
-                           c.platform, c.host},
-                   GameHooks{.game = "zephlark"});
+        page.desktopBridge = c.platform == "windows";
+        page.at.hostname = c.host;
+        page.at.port = c.port;
+        fresh.init(env(), GameHooks{.game = "zephlark"});
         fresh.openGame("glimmerdeep");
         EXPECT_EQ(opener.navigated.empty() ? "" : opener.navigated[0], c.navigated) << c.platform << " " << c.host;
         EXPECT_EQ(opener.opened.empty() ? "" : opener.opened[0], c.opened) << c.platform << " " << c.host;
     }
+}
+
+TEST_F(Layer, OutsideDebugModeTheStartRefreshesSeasonsChecksForUpdatesAndSaysHello) {
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "player");
+        MetaLayer fresh;
+        store.items.clear();
+        if (debug) store.set("quolma.e2e.debug", "1");
+        http.sent.clear();
+        page.globals.clear();
+        page.at = {"https:", std::string(settings::gameServerHost), "", ""};
+        fresh.init(env(), GameHooks{.game = "zephlark", .title = "zephlark", .version = "0.2.4"});
+        fresh.hello();
+        clock.advance(2500);
+        std::vector<std::string> asked;
+        for (auto& request : http.sent) asked.push_back(request.method + " " + request.url);
+        const std::vector<std::string> expected =
+            debug ? std::vector<std::string>{} : std::vector<std::string>{"GET /seasons.json", "POST /api/hello"};
+        EXPECT_EQ(asked, expected);
+        EXPECT_EQ(fresh.updateStatus, debug ? "" : "web");
+        EXPECT_EQ(page.globals["__qmVersion"], "0.2.4");
+        EXPECT_EQ(page.globals.contains("__qmUpdate"), !debug);
+        while (http.respond(503)) {}
+    }
+}
+
+TEST_F(Layer, TheKeyTabMakesAKeyAndTheKeyFieldTakesItsKeysAndEnter) {
+    start();
+    meta.dispatch("tab", "key");
+    ASSERT_TRUE(press("Get my quolma key"));
+    EXPECT_EQ(store.get("quolma.keyon").text, "1");
+    ASSERT_TRUE(dom.find(keyTextId));
+    const std::string key = dom.find(keyTextId)->text;
+    EXPECT_TRUE(key.starts_with("QUV-")) << key;
+    ASSERT_EQ(http.sent.size(), 2u);  // the seasons document, then the key's first sync
+    EXPECT_EQ(http.sent[1].url, "/api/sync");
+
+    // Typed keys stop in the field; Enter there is "Use my key".
+    dom.values[std::string(keyFieldId)] = "QUV-nonsense";
+    EXPECT_TRUE(dom.keyDownIn(keyFieldId, "a"));
+    EXPECT_TRUE(dom.keyDownIn(keyFieldId, "Enter"));
+    EXPECT_EQ(lastToast(), "That does not look like a quolma key. It starts with QUV-.");
+    dom.values[std::string(keyFieldId)] = " " + key + " ";
+    ASSERT_TRUE(press("Use my key"));
+    EXPECT_EQ(lastToast(), "That is already this device's key.");
+
+    ASSERT_TRUE(press("Copy key"));
+    EXPECT_EQ(clipboard.text, key);
+    clipboard.present = false;
+    ASSERT_TRUE(press("Copy key"));
+    EXPECT_EQ(dom.selected, keyTextId);
+    EXPECT_EQ(lastToast(), "Key selected: copy it with your device.");
+}
+
+TEST_F(Layer, AJoinedKeysThingsArriveAndPutTheirLooksOn) {
+    start();
+    record().eq["ship"] = "winter-ship";  // worn on the other device, not owned here yet
+    meta.dispatch("tab", "key");
+    dom.values[std::string(keyFieldId)] = "QUV-0000o-11111-22222-33333";
+    ASSERT_TRUE(press("Use my key"));
+    EXPECT_EQ(lastToast(), "Checking your key…");
+    ASSERT_TRUE(http.respond(503));  // the seasons document
+    applied.clear();
+    ASSERT_TRUE(http.respond(200, R"({"gems":325,"inv":["winter-ship"]})"));
+    EXPECT_EQ(lastToast(), "Welcome back! Your things from that key are here.");
+    EXPECT_EQ(store.get("quolma.player").text, "qk_00000111112222233333");
+    EXPECT_EQ(record().gems, 325);
+    EXPECT_EQ(applied, (std::vector<std::pair<std::string, std::string>>{{"ship", "winter-ship"}}));
+    EXPECT_NE(panelText().find("QUV-00000-11111-22222-33333"), std::string::npos);
+}
+
+TEST_F(Layer, AnAnswerAfterThePanelClosedDoesNotOpenItAgain) {
+    start();
+    meta.dispatch("tab", "key");
+    ASSERT_TRUE(press("Get my quolma key"));
+    meta.close();
+    while (http.respond(200, R"({"gems":0,"inv":[]})")) {}
+    EXPECT_TRUE(dom.isHidden(panelRootId));
+}
+
+TEST_F(Layer, HidingThePageSyncsOnlyWhatChangedSinceTheLastSync) {
+    store.set("quolma.keyon", "1");
+    start();
+    ASSERT_TRUE(http.respond(503));  // the seasons document
+    clock.advance(1200);
+    ASSERT_EQ(http.pending(), 1u);
+    ASSERT_TRUE(http.respond(200, R"({"gems":0,"inv":[]})"));
+    meta.onVisibility(true);
+    EXPECT_EQ(http.pending(), 0u);
+    meta.dispatch("take-daily", "");
+    meta.onVisibility(true);
+    ASSERT_EQ(http.pending(), 1u);
+    EXPECT_TRUE(http.sent.back().keepalive);
 }
 
 TEST_F(Layer, BeforeInitNothingHappens) {
