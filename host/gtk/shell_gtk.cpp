@@ -347,7 +347,7 @@ void GtkShell::httpGet(const std::string& url, size_t maxBytes, std::function<vo
                 return dropTooLarge(std::move(download));
             readPiece(std::move(download));
         },
-        new Download{message, maxBytes, std::move(done)});
+        new Download{message, maxBytes, std::move(done), nullptr, {}});
 }
 
 std::string GtkShell::launchInstaller(const std::string& installer) {
