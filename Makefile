@@ -3,7 +3,7 @@ NATIVE := build/native
 WASM   := build/wasm
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all setup native web host test run bench bench-server sim unit sanitize
+.PHONY: all setup native web host test run bench bench-server sim unit sanitize fuzz
 
 all: native web
 
@@ -33,6 +33,20 @@ test: web native sanitize
 sanitize: setup
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize
+
+# Every fuzz target under libFuzzer (clang, with the address and undefined-behaviour sanitizers)
+# for FUZZ_SECONDS each. Seeds come from tests/fuzz/corpus/<target>; what the fuzzer finds is kept
+# in build/fuzz/corpus/<target>, a crashing input in build/fuzz/crash-*. (`make test` replays the
+# seeds and a fixed set of mutations of them in the unit test test_fuzz instead.)
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@status=0; for t in $$(cat build/fuzz/fuzz-targets.txt); do mkdir -p build/fuzz/corpus/$$t; \
+	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
+	  build/fuzz/tests/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=build/fuzz/ \
+	    build/fuzz/corpus/$$t tests/fuzz/corpus/$$t 2>build/fuzz/$$t.log || status=1; \
+	  grep -E '^stat::number_of_executed_units|^SUMMARY|deadly signal' build/fuzz/$$t.log; done; exit $$status
 
 # Unit tests only: a quick loop while working on logic.
 unit: native

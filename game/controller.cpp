@@ -53,7 +53,7 @@ void RaceController::startRace(const TrackDef& trackDef, const RaceSnapshotData*
     if (snapshot) static_cast<void>(race_->restore(*snapshot));
     screens_->showHud(trackDef);
     screens_->updateHud(*race_);
-    ++env_.save.races;
+    addCount(env_.save.races, 1);
     writeSave(env_.store, env_.save);
     env_.sound.startMusic();
     if (trackDef.index == 0 && !env_.save.place.contains(0))

@@ -11,7 +11,11 @@ namespace zl {
 
 Game::Game(GameEnv env)
     : env_(std::move(env)),
-      controller_(ControllerEnv{env_.store, env_.clock, env_.sound, env_.window, save_,
+      store_(env_.store,
+             [this] {
+                 if (screens_) screens_->toast(storageRefusedToast);
+             }),
+      controller_(ControllerEnv{store_, env_.clock, env_.sound, env_.window, save_,
                                 [this](int points) { meta_.points(points); }}) {}
 
 Game::~Game() = default;
@@ -23,8 +27,8 @@ GameHooks Game::hooks() {
                 .coinName = "coins",
                 .slots = {{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}}};
     h.addCoins = [this](int n) {
-        save_.coins += n;
-        writeSave(env_.store, save_);
+        addCount(save_.coins, n);
+        writeSave(store_, save_);
     };
     h.apply = [this](std::string_view slot, const CatalogueItem* item) {
         if (slot == "ship") {
@@ -60,7 +64,7 @@ void Game::boot() {
     sprites_ = buildSprites(env_.screen);
     icons_ = buildIcons(env_.screen, sprites_);
     fitSurface();  // resizes arrive through the window events registered below
-    save_ = loadSave(env_.store);
+    save_ = loadSave(store_);
     env_.sound.setSound(save_.settings.sound);
     env_.sound.setMusic(save_.settings.music);
 
@@ -80,7 +84,7 @@ void Game::boot() {
 
     controller_.refreshResumeHint();
     if (MetaPorts* m = env_.meta)  // before the menu, which embeds the meta layer's bar
-        meta_.init(MetaEnv{env_.dom, env_.screen, env_.clock, env_.window, env_.store, m->time, m->clipboard,
+        meta_.init(MetaEnv{env_.dom, env_.screen, env_.clock, env_.window, store_, m->time, m->clipboard,
                            m->share, m->opener, m->page, m->http, m->randomBytes, m->updater, env_.random,
                            m->publishDebug},
                    hooks());
@@ -91,7 +95,7 @@ void Game::boot() {
     requestFrame();
     // The offline cache is registered by the page's boot module, once the page has loaded.
 
-    StoreRead flag = env_.store.get(debugKey);
+    StoreRead flag = store_.get(debugKey);
     debug = env_.window.query().find("debug") != std::string::npos ||
             (flag.status == StoreStatus::ok && flag.text == "1");
     if (debug && env_.publishDebug) env_.publishDebug();

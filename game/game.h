@@ -9,6 +9,7 @@
 #include "game/controller.h"
 #include "game/loop.h"
 #include "game/meta.h"
+#include "game/noticed_store.h"
 #include "game/sound.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -26,6 +27,7 @@ inline constexpr int demoTrack = 4;
 inline constexpr double demoPace = 0.95;
 inline constexpr std::string_view demoDim = "rgba(14,19,32,.55)";
 inline constexpr std::string_view debugKey = "zephlark.debug";
+inline constexpr std::string_view storageRefusedToast = "Progress can't be saved on this device right now";
 
 struct GameEnv {
     Canvas& screen;  // the page's drawing surface "game", opaque
@@ -86,6 +88,7 @@ private:
     void drawBetweenTicks(Race& race, const FixedTick& tick, double animSeconds);
 
     GameEnv env_;
+    NoticedStore store_;  // env_.store; every write of the game and the layer goes through it
     SpriteSet sprites_;
     Icons icons_;
     std::unique_ptr<RoadRenderer> renderer_;

@@ -44,8 +44,8 @@ int runHost(int argc, char** argv, const StartHooks& hooks) {
     addHostCommands(router, {[&ui] { return ui.windowState(); }, openUrl, ui.shellVersion()});
     Updater updater(
         config.updater,
-        [&ui](const std::string& url, std::function<void(HttpAnswer)> done) {
-            ui.httpGet(url, std::move(done));
+        [&ui](const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)> done) {
+            ui.httpGet(url, maxBytes, std::move(done));
         },
         [&ui](const std::string& installer) { return ui.launchInstaller(installer); });
     addUpdaterCommands(router, updater);

@@ -2,6 +2,7 @@
 #include "host/bridge.h"
 
 #include "host/permissions.h"
+#include "platform/json_read.h"
 
 namespace zl::host {
 
@@ -10,7 +11,7 @@ void CommandRouter::add(std::string command, CommandHandler handler) {
 }
 
 void CommandRouter::dispatch(std::string_view message, Reply reply) const {
-    json call = json::parse(message, nullptr, false);
+    json call = readJson(message);
     if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
         reply(CallResult::failure("malformed host call"));
         return;

@@ -40,7 +40,24 @@ std::vector<std::string_view> lines(std::string_view text) {
 constexpr std::string_view untrustedPrefix = "untrusted comment:";
 constexpr std::string_view trustedPrefix = "trusted comment: ";
 
+// The four lines of a signature file: untrusted comment, signature, trusted comment, global signature.
+std::optional<std::vector<std::string>> signatureLines(std::string_view signatureFileBase64) {
+    auto file = fromBase64(signatureFileBase64);
+    if (!file) return std::nullopt;
+    std::string text(file->begin(), file->end());
+    auto fileLines = lines(text);
+    if (fileLines.size() < 4 || !fileLines[0].starts_with(untrustedPrefix) || !fileLines[2].starts_with(trustedPrefix))
+        return std::nullopt;
+    return std::vector<std::string>(fileLines.begin(), fileLines.begin() + 4);
+}
+
 }  // namespace
+
+std::optional<std::string> trustedComment(std::string_view signatureFileBase64) {
+    auto fileLines = signatureLines(signatureFileBase64);
+    if (!fileLines) return std::nullopt;
+    return (*fileLines)[2].substr(trustedPrefix.size());
+}
 
 std::optional<PublicKey> parsePublicKey(std::string_view keyFileBase64) {
     if (sodium_init() < 0) return std::nullopt;
@@ -61,13 +78,9 @@ std::optional<PublicKey> parsePublicKey(std::string_view keyFileBase64) {
 SignatureCheck verifySignature(const PublicKey& key, std::span<const std::uint8_t> data,
                                std::string_view signatureFileBase64) {
     if (sodium_init() < 0) return SignatureCheck::malformed;
-    auto file = fromBase64(signatureFileBase64);
-    if (!file) return SignatureCheck::malformed;
-    std::string text(file->begin(), file->end());
-    auto fileLines = lines(text);
-    if (fileLines.size() < 4 || !fileLines[0].starts_with(untrustedPrefix) ||
-        !fileLines[2].starts_with(trustedPrefix))
-        return SignatureCheck::malformed;
+    auto lines = signatureLines(signatureFileBase64);
+    if (!lines) return SignatureCheck::malformed;
+    const std::vector<std::string>& fileLines = *lines;
     auto signatureLine = fromBase64(fileLines[1]);
     auto globalSignature = fromBase64(fileLines[3]);
     if (!signatureLine || signatureLine->size() != 74 || !globalSignature ||
@@ -91,9 +104,9 @@ SignatureCheck verifySignature(const PublicKey& key, std::span<const std::uint8_
     if (crypto_sign_verify_detached(signature, message.data(), message.size(), key.key.data()) != 0)
         return SignatureCheck::invalid;
 
-    std::string_view trustedComment = fileLines[2].substr(trustedPrefix.size());
+    std::string_view comment = std::string_view(fileLines[2]).substr(trustedPrefix.size());
     std::vector<std::uint8_t> globalMessage(signature, signature + crypto_sign_BYTES);
-    globalMessage.insert(globalMessage.end(), trustedComment.begin(), trustedComment.end());
+    globalMessage.insert(globalMessage.end(), comment.begin(), comment.end());
     if (crypto_sign_verify_detached(globalSignature->data(), globalMessage.data(),
                                     globalMessage.size(), key.key.data()) != 0)
         return SignatureCheck::invalid;

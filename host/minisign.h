@@ -30,4 +30,8 @@ std::optional<PublicKey> parsePublicKey(std::string_view keyFileBase64);
 SignatureCheck verifySignature(const PublicKey& key, std::span<const std::uint8_t> data,
                                std::string_view signatureFileBase64);
 
+// The signature file's trusted comment (after "trusted comment: "); trust it only once
+// verifySignature answered valid.
+std::optional<std::string> trustedComment(std::string_view signatureFileBase64);
+
 }  // namespace zl::host

@@ -2,6 +2,7 @@
 #include "host/release.h"
 
 #include "platform/version.h"
+#include "platform/json_read.h"
 
 namespace zl::host {
 
@@ -18,7 +19,7 @@ std::string text(const json& record, const char* name) {
 
 ReleaseCheck checkRelease(std::string_view manifest, std::string_view target,
                           std::string_view runningVersion) {
-    json document = json::parse(manifest, nullptr, false);
+    json document = readJson(manifest);
     if (!document.is_object()) return {{}, "the release manifest is not a JSON record"};
     Release release;
     release.version = text(document, "version");

@@ -26,7 +26,8 @@ public:
     virtual std::string shellVersion() const = 0;
     // The system's URL opener: "" once the address is handed over, else the refusal.
     virtual std::string openUrl(const std::string& address) = 0;
-    virtual void httpGet(const std::string& url, std::function<void(HttpAnswer)> done) = 0;
+    // See HttpGet (host/updater.h).
+    virtual void httpGet(const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)> done) = 0;
     // Runs a verified installer in passive mode and ends the program with status 0.
     virtual std::string launchInstaller(const std::string& installer) = 0;
 };

@@ -17,6 +17,12 @@ std::string signatureProblem(SignatureCheck check) {
     return "the installer's signature could not be checked";
 }
 
+// Whether the comment's last word is the version.
+bool namesVersion(std::string_view comment, std::string_view version) {
+    const size_t space = comment.rfind(' ');
+    return comment.substr(space == std::string_view::npos ? 0 : space + 1) == version;
+}
+
 }  // namespace
 
 Updater::Updater(UpdaterSettings settings, HttpGet get, LaunchInstaller launch)
@@ -25,7 +31,7 @@ Updater::Updater(UpdaterSettings settings, HttpGet get, LaunchInstaller launch)
 void Updater::check(Reply reply) {
     if (busy_) return reply(CallResult::failure("the updater is busy"));
     busy_ = true;
-    get_(settings_.endpoint, [this, reply](HttpAnswer answer) {
+    get_(settings_.endpoint, maxManifestBytes, [this, reply](HttpAnswer answer) {
         busy_ = false;
         if (answer.status != 200) {
             reply(CallResult::failure(answer.status ? "the update endpoint answered " +
@@ -53,7 +59,7 @@ void Updater::fetchInstaller(std::function<void(std::string error)> done) {
     if (busy_) return done("the updater is busy");
     busy_ = true;
     Release release = *offered_;
-    get_(release.url, [this, release, done](HttpAnswer answer) {
+    get_(release.url, maxInstallerBytes, [this, release, done](HttpAnswer answer) {
         busy_ = false;
         // The page closed the update while the installer was on its way: keep nothing of it.
         if (!offered_) return done("the update was closed");
@@ -68,6 +74,10 @@ void Updater::fetchInstaller(std::function<void(std::string error)> done) {
             *key, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
             release.signature);
         if (check != SignatureCheck::valid) return done(signatureProblem(check));
+        // The signed comment names the release ("zephlark 0.2.5"): an older genuine installer
+        // offered under a newer version is refused.
+        if (!namesVersion(trustedComment(release.signature).value_or(""), release.version))
+            return done("the installer is signed as another version");
         verified_ = std::move(answer.body);
         done({});
     });

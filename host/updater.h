@@ -20,8 +20,14 @@ struct HttpAnswer {
     std::string error;  // why no answer came
 };
 
-// GET the address, bypassing caches; answers once, on the host's main thread.
-using HttpGet = std::function<void(const std::string& url, std::function<void(HttpAnswer)>)>;
+// GET the address, bypassing caches; answers once, on the host's main thread. An answer longer
+// than maxBytes is dropped unread (status 0) instead of being held in memory.
+using HttpGet = std::function<void(const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)>)>;
+
+// Far above the manifest and the installer this program publishes, far below what would strain
+// the machine: the whole installer is held in memory until its signature is checked.
+inline constexpr size_t maxManifestBytes = 1 << 20;
+inline constexpr size_t maxInstallerBytes = size_t(64) << 20;
 // Runs a verified installer in passive mode and ends the program (status 0) on success;
 // returns the reason when the installer could not be started.
 using LaunchInstaller = std::function<std::string(const std::string& installer)>;

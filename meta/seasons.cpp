@@ -7,6 +7,7 @@
 
 #include "platform/calendar.h"
 #include "platform/json_numbers.h"
+#include "platform/json_read.h"
 
 namespace zl {
 
@@ -275,7 +276,7 @@ std::optional<SeasonsFile> readSeasonsFile(const json& document) {
 }
 
 std::optional<SeasonsFile> parseSeasonsFile(std::string_view text) {
-    json document = json::parse(text, nullptr, false);
+    json document = readJson(text);
     if (document.is_discarded()) return std::nullopt;
     return readSeasonsFile(document);
 }
@@ -290,7 +291,7 @@ SeasonsFile seasonsInForce(Store& store) {
 }
 
 bool adoptSeasons(Store& store, SeasonsFile& inForce, std::string_view body) {
-    json document = json::parse(body, nullptr, false);
+    json document = readJson(body);
     if (document.is_discarded()) return false;
     auto fetched = readSeasonsFile(document);
     if (!fetched || fetched->updated <= inForce.updated) return false;

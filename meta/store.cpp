@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "platform/json_numbers.h"
+#include "platform/json_read.h"
 
 namespace zl {
 
@@ -400,6 +401,7 @@ MetaRecord metaFromJson(const json& stored) {
 }
 
 MetaRecord parseMeta(std::string_view text) {
+    if (jsonNesting(text) > maxJsonDepth) return {};
     RecordReader reader;
     if (!json::sax_parse(text, &reader)) return {};
     if (!isCurrentVersion(reader.root)) return {};

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/detect.h"
+#include "platform/json_read.h"
 
 namespace zl {
 
@@ -22,7 +23,7 @@ void postSync(SyncPorts ports, SyncRequest body, bool keepalive, std::function<v
         if (!response.failed && response.status == 404) return done({.unknown = true});
         if (!response.success()) return done({});
         // An answer that is not JSON or lacks what a success carries is no answer.
-        done({.answer = readSyncResponse(json::parse(response.body, nullptr, false))});
+        done({.answer = readSyncResponse(readJson(response.body))});
     });
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/detect.h"
+#include "platform/json_read.h"
 #include "platform/version.h"
 
 namespace zl {
@@ -93,7 +94,7 @@ void checkAndroid(UpdatePorts ports, const UpdateCheck& check, UpdateDone done) 
         ports.http.send(request, [=](const HttpResponse& response) {
             if (response.failed) return failWith(done)(response.error);
             if (!response.success()) return done("no-manifest");
-            const json manifest = json::parse(response.body, nullptr, false);
+            const json manifest = readJson(response.body);
             if (manifest.is_discarded()) return failWith(done)("the update manifest is not JSON");
             const auto version = textMember(manifest, "version");
             if (!version || !newerVersion(*version, check.version)) return done("current");

@@ -23,7 +23,7 @@ FinishOutcome recordFinish(SaveData save, const TrackDef& def, const PlayerState
             save.daily.best = 0;
             save.daily.plays = 0;
         }
-        ++save.daily.plays;
+        addCount(save.daily.plays, 1);
         if (save.daily.best == 0 || time < save.daily.best) {  // the first finish of a day is a best
             save.daily.best = time;
             best = true;
@@ -42,10 +42,10 @@ FinishOutcome recordFinish(SaveData save, const TrackDef& def, const PlayerState
             best = stored != save.time.end();  // a first finish records its time without announcing it
             save.time[index] = time;
         }
-        if (place == 1) ++save.wins;
+        if (place == 1) addCount(save.wins, 1);
     }
-    save.coins += coins;
-    save.crystals += player.crystals;
+    addCount(save.coins, coins);
+    addCount(save.crystals, player.crystals);
     RaceResult result{def, place, time, coins, player.crystals, player.hits, best, daily, save.daily.best, newTrack};
     return {std::move(save), result, seasonPoints(place, daily)};
 }

@@ -3,10 +3,12 @@
 // default (a mistyped map entry is dropped) instead of stopping the game.
 #include "progress/save.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
 #include "platform/json_numbers.h"
+#include "platform/json_read.h"
 
 namespace zl {
 
@@ -27,9 +29,16 @@ void readInt(const json& object, const char* name, int& out) {
         if (auto n = jsonWhole(*it)) out = *n;
 }
 
-void readReal(const json& object, const char* name, double& out) {
+void readCount(const json& object, const char* name, int& out) {
     if (auto it = object.find(name); it != object.end())
-        if (auto d = jsonReal(*it)) out = *d;
+        if (auto n = jsonWhole(*it); n && *n >= 0 && *n <= maxCount) out = *n;
+}
+
+bool isSeconds(std::optional<double> t) { return t && *t >= 0 && *t <= maxSeconds; }
+
+void readSeconds(const json& object, const char* name, double& out) {
+    if (auto it = object.find(name); it != object.end())
+        if (auto t = jsonReal(*it); isSeconds(t)) out = *t;
 }
 
 void readBool(const json& object, const char* name, bool& out) {
@@ -107,11 +116,11 @@ SaveData saveFromJson(const json& stored) {
         for (auto& [key, value] : it->items()) {
             auto track = trackKey(key);
             auto t = jsonReal(value);
-            if (track && t && *t >= 0) save.time[*track] = *t;
+            if (track && isSeconds(t)) save.time[*track] = *t;
         }
     }
-    readInt(stored, "coins", save.coins);
-    readInt(stored, "spent", save.spent);
+    readCount(stored, "coins", save.coins);
+    readCount(stored, "spent", save.spent);
     if (auto it = stored.find("perks"); it != stored.end() && it->is_object()) {
         for (auto& [id, value] : it->items()) {
             auto level = jsonWhole(value);
@@ -122,13 +131,13 @@ SaveData saveFromJson(const json& stored) {
     }
     if (auto it = stored.find("daily"); it != stored.end() && it->is_object()) {
         readText(*it, "day", save.daily.day);
-        readReal(*it, "best", save.daily.best);
-        readInt(*it, "plays", save.daily.plays);
+        readSeconds(*it, "best", save.daily.best);
+        readCount(*it, "plays", save.daily.plays);
         save.daily.extra = unknownMembers(*it, {"day", "best", "plays"});
     }
-    readInt(stored, "races", save.races);
-    readInt(stored, "wins", save.wins);
-    readInt(stored, "crystals", save.crystals);
+    readCount(stored, "races", save.races);
+    readCount(stored, "wins", save.wins);
+    readCount(stored, "crystals", save.crystals);
     if (auto it = stored.find("settings"); it != stored.end() && it->is_object()) {
         readBool(*it, "sound", save.settings.sound);
         readBool(*it, "music", save.settings.music);
@@ -143,7 +152,7 @@ std::string saveText(const SaveData& save) { return saveToJson(save).dump(); }
 
 SaveData parseSave(std::string_view text) {
     if (text.empty()) return defaultSave();
-    json stored = json::parse(text, nullptr, false);
+    json stored = readJson(text);
     if (stored.is_discarded()) return defaultSave();
     return saveFromJson(stored);
 }
@@ -194,7 +203,11 @@ int nextTrack(const SaveData& save) {
     return trackCount - 1;
 }
 
-int spendableCoins(const SaveData& save) { return save.coins - save.spent; }
+int spendableCoins(const SaveData& save) { return std::max(0, save.coins - save.spent); }
+
+void addCount(int& count, int n) {
+    count = static_cast<int>(std::clamp<long long>(static_cast<long long>(count) + n, 0, maxCount));
+}
 
 const PerkDef* findPerk(std::string_view id) {
     for (auto& def : perkDefs)
@@ -214,7 +227,7 @@ bool buyPerk(SaveData& save, std::string_view id) {
     if (level < 0 || level >= def->max) return false;
     int price = def->costs[static_cast<std::size_t>(level)];
     if (spendableCoins(save) < price) return false;
-    save.spent += price;
+    addCount(save.spent, price);
     save.perks[std::string(id)] = level + 1;
     return true;
 }

@@ -68,6 +68,11 @@ inline constexpr std::array<PerkDef, 4> perkDefs{{
     {"hull", "Hull", "Lose less speed when you hit a rock.", {90, 200, 360, 600}, 4},
 }};
 
+// Bounds of every stored count and time. Far beyond what play reaches, and small enough that
+// sums and differences of counts never overflow an int; a stored number outside them is damage.
+inline constexpr int maxCount = 1'000'000'000;
+inline constexpr double maxSeconds = 1'000'000;  // a best time, s
+
 // Coins paid for the finishing place of a track race: placeCoins[place - 1].
 inline constexpr std::array<int, 6> placeCoins{60, 40, 28, 18, 12, 8};
 int coinsForPlace(int place);  // 0 outside 1..6
@@ -89,7 +94,8 @@ int totalStars(const SaveData& save);
 bool isTrackOpen(const SaveData& save, int track);
 bool isRegionOpen(const SaveData& save, int region);
 int nextTrack(const SaveData& save);
-int spendableCoins(const SaveData& save);
+int spendableCoins(const SaveData& save);           // never below 0
+void addCount(int& count, int n);                    // count + n, held within 0..maxCount
 const PerkDef* findPerk(std::string_view id);  // nullptr for an unknown id
 int perkLevel(const SaveData& save, std::string_view id);
 bool buyPerk(SaveData& save, std::string_view id);  // true: bought (the caller persists)

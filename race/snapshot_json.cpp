@@ -3,6 +3,7 @@
 #include "race/snapshot_json.h"
 
 #include "platform/json_numbers.h"
+#include "platform/json_read.h"
 
 namespace zl {
 
@@ -129,7 +130,7 @@ std::optional<RaceSnapshotData> snapshotFromJson(const json& j) {
 std::string writeSnapshot(const RaceSnapshotData& data) { return snapshotToJson(data).dump(); }
 
 std::optional<RaceSnapshotData> readSnapshot(std::string_view text) {
-    const json parsed = json::parse(text, nullptr, false);
+    const json parsed = readJson(text);
     if (parsed.is_discarded()) return std::nullopt;
     return snapshotFromJson(parsed);
 }

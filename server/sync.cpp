@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_read.h"
+
 namespace zl::server {
 namespace {
 
@@ -16,27 +18,6 @@ using nlohmann::ordered_json;
 
 bool matches(std::string_view text, const std::regex& pattern) {
     return text.size() <= 64 && std::regex_match(text.begin(), text.end(), pattern);
-}
-
-// The deepest nesting of objects and lists in a JSON text, counted before parsing so that a
-// request nested thousands deep is refused without building it.
-int nesting(std::string_view text) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return deepest;
 }
 
 // A JSON number with a whole value within [low, high] (3 and 3.0 both qualify).
@@ -136,7 +117,7 @@ std::string readDaily(const json& value, DailyRecord& daily) {
 }
 
 std::optional<json> parseObject(std::string_view body, std::string& error) {
-    if (nesting(body) > maxJsonDepth) {
+    if (jsonNesting(body) > maxJsonDepth) {
         error = "JSON nested too deep";
         return std::nullopt;
     }
@@ -263,7 +244,7 @@ std::string accountDocument(const Account& account) { return partsJson(account).
 Account readAccountDocument(int64_t gems, std::string_view document) {
     Account account;
     account.gems = gems;
-    json value = json::parse(document, nullptr, false);
+    json value = readJson<json>(document);
     if (value.is_discarded() || !value.is_object()) return account;
     // Stored accounts may have grown past a request's limits, so only the kinds are checked here.
     if (value.contains("inv") && value["inv"].is_array())

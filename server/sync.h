@@ -75,7 +75,6 @@ inline constexpr int64_t maxSeq = (int64_t(1) << 53) - 1;  // exact in the game'
 inline constexpr int64_t maxPoints = 1'000'000'000;
 inline constexpr size_t maxItems = 2000;
 inline constexpr size_t maxSeasons = 400;
-inline constexpr int maxJsonDepth = 8;
 
 bool isPlayerKey(std::string_view text);
 bool isDeviceId(std::string_view text);

@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/json_read.h"
 #include "web/text.h"
 
 namespace {
@@ -93,7 +94,7 @@ NativeBridgeInfo WebPage::nativeBridge() {
 void WebPage::callNative(std::string_view module, std::string_view operation, const json& args, NativeDone done) {
     int request = awaitAnswer([done = std::move(done)](bool ok, std::string text) {
         NativeAnswer answer{.ok = ok};
-        if (ok) answer.value = json::parse(text, nullptr, false);
+        if (ok) answer.value = readJson(text);
         else answer.error = std::move(text);
         if (answer.value.is_discarded()) answer.value = nullptr;
         done(answer);
@@ -110,7 +111,7 @@ void WebPage::setGlobal(std::string_view name, std::string_view value) {
 void WebHostUpdater::check(CheckDone done) {
     zl_updater_check(awaitAnswer([done = std::move(done)](bool ok, std::string text) {
         if (!ok) return done({.error = std::move(text)});
-        const json update = json::parse(text, nullptr, false);
+        const json update = readJson(text);
         UpdateOffer offer;
         if (update.is_object()) {
             // An offer whose version is not a text still offers something: name it as given.

@@ -292,7 +292,8 @@ struct SignedRelease {
         for (const char* key : {"release", "other"}) {
             std::string d = dir.string() + "/";
             run("minisign -G -W -p " + d + key + ".pub -s " + d + key + ".key >/dev/null 2>&1");
-            run("minisign -S -s " + d + key + ".key -m " + d + "installer -x " + d + key + ".minisig >/dev/null 2>&1");
+            run("minisign -S -s " + d + key + ".key -m " + d + "installer -x " + d + key +
+                ".minisig -t 'zephlark 0.2.5' >/dev/null 2>&1");
         }
         signature = run("base64 -w0 " + (dir / "release.minisig").string());
         otherSignature = run("base64 -w0 " + (dir / "other.minisig").string());
@@ -338,6 +339,10 @@ TEST(HostUpdater, RefusesTamperedForeignAndNotNewerReleases) {
          "0.2.5: the installer's signature does not match"},
         {"other key", manifest("0.2.5", url, release.otherSignature), release.installer,
          "0.2.5: the installer is signed with another key"},
+        {"signed as an older version", manifest("0.2.6", url, release.signature), release.installer,
+         "0.2.6: the installer is signed as another version"},
+        {"larger than any installer", manifest("0.2.5", url, release.signature), std::string(65 << 20, '#'),
+         "0.2.5: the installer download failed: the answer is larger than 67108864 bytes"},
         {"same version", manifest("0.2.4", url, release.signature), release.installer, "no update"},
         {"older version", manifest("0.1.9", url, release.signature), release.installer, "no update"},
         {"not a manifest", "<html>", release.installer, ""},

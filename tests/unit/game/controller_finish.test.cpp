@@ -17,6 +17,13 @@ TEST_F(ControllerTest, FourthPlaceEarnsPlaceCoinsPlusPickupsAndLoses) {
     EXPECT_EQ(loadSave(store), save);  // written at once
 }
 
+TEST_F(ControllerTest, CountsAtTheirBoundStayThere) {
+    save.coins = save.crystals = save.wins = save.races = maxCount;
+    ctrl.play(0);
+    finish(1, 50, 5, 5);
+    EXPECT_EQ(std::vector({save.coins, save.crystals, save.wins, save.races}), std::vector(4, maxCount));
+}
+
 TEST_F(ControllerTest, PlacesTimesAndOpenedTracks) {
     struct Step {
         int place;

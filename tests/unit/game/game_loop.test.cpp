@@ -68,6 +68,20 @@ protected:
     }
 };
 
+// A full store: the race runs on, and the player hears of it once, not at every write.
+TEST_F(GameTest, StorageThatRefusesWritesIsToldOnce) {
+    game.boot();
+    store.failWrites = true;
+    startRacing(0);
+    game.controller().storeRun();
+    game.controller().storeRun();
+    const std::string toasts = dom.textOf("toasts");
+    const size_t told = toasts.find(storageRefusedToast);
+    ASSERT_NE(told, std::string::npos) << toasts;
+    EXPECT_EQ(toasts.find(storageRefusedToast, told + 1), std::string::npos) << toasts;
+    EXPECT_EQ(game.save().races, 1);
+}
+
 TEST_F(GameTest, BootShowsTheMenuAndFadesTheSplash) {
     window.ratio = 2;
     game.boot();

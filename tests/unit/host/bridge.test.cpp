@@ -7,6 +7,7 @@
 #include "host/bridge.h"
 #include "host/commands.h"
 #include "host/permissions.h"
+#include "tests/support/hostile_json.h"
 
 namespace zl::host {
 namespace {
@@ -27,11 +28,17 @@ TEST(AllowList, GrantsReadsEventsOpenerAndUpdaterButNoWindowChangesOrFiles) {
 
 TEST(AllowList, OpenerTakesOnlyMailTelephoneAndWebAddresses) {
     for (const char* address : {"https://quolma.com/games", "http://quolma.com", "HTTPS://QUOLMA.COM",
-                                "mailto:hello@quolma.com", "tel:+441234567"})
+                                "mailto:hello@quolma.com", "tel:+441234567",
+                                "mailto:hello@quolma.com?subject=Hi%20there&body=Line%0D%0ANext"})
         EXPECT_TRUE(isOpenableAddress(address)) << address;
     for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,x",
                                 "zephlark://zephlark.localhost/", "https:quolma.com", "mailto:",
-                                "/relative", "", " https://quolma.com"})
+                                "/relative", "", " https://quolma.com",
+                                // Mail that would carry a file away, or smuggle headers in a line break.
+                                "mailto:a@b.c?attach=/home/me/.ssh/id_ed25519", "mailto:a@b.c?ATTACHMENT=x",
+                                "mailto:a@b.c?subject=x&%61ttach=y", "mailto:a@b.c%0D%0ABcc:evil@x.y",
+                                "mailto:a@b.c?subject=x%0ABcc:evil@x.y", "mailto:a@b.c\nBcc:evil@x.y",
+                                "https://quolma.com/\r\nX: y", "tel:+44%0A1"})
         EXPECT_FALSE(isOpenableAddress(address)) << address;
 }
 
@@ -60,6 +67,7 @@ TEST(Router, RefusesUnlistedAndMalformedCallsBeforeAnyHandlerRuns) {
         const char* message;
         const char* error;  // nullptr: answered
     };
+    const std::string deep = test::withDeepMember(R"({"cmd":"app.version","args":{}})", 500'000);
     const Case cases[] = {
         {R"({"cmd":"app.version","args":{"a":1}})", nullptr},
         {R"({"cmd":"window.set_size","args":{"width":1}})", "command window.set_size not allowed"},
@@ -68,6 +76,7 @@ TEST(Router, RefusesUnlistedAndMalformedCallsBeforeAnyHandlerRuns) {
         {R"({"cmd":7})", "malformed host call"},
         {R"(["app.version"])", "malformed host call"},
         {"{not json", "malformed host call"},
+        {deep.c_str(), "malformed host call"},
     };
     for (const Case& c : cases) {
         Answer answer;

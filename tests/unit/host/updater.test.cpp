@@ -7,6 +7,7 @@
 
 #include "host/updater.h"
 #include "platform/version.h"
+#include "tests/support/hostile_json.h"
 #include "tests/unit/host/signed_fixture.h"
 
 namespace zl::host {
@@ -41,6 +42,7 @@ TEST(ReleaseManifest, OffersOnlyANewerUsableRelease) {
     EXPECT_EQ(perTarget.update->url, "l");
     EXPECT_EQ(perTarget.update->signature, "ls");
 
+    const std::string deep = test::withDeepMember(R"({"version":"0.2.5","url":"u","signature":"s"})", 200'000);
     ReleaseCheck current = check(R"({"version":"0.2.4","url":"u","signature":"s"})");
     EXPECT_FALSE(current.update);
     EXPECT_TRUE(current.error.empty());
@@ -49,7 +51,8 @@ TEST(ReleaseManifest, OffersOnlyANewerUsableRelease) {
          {"", "null", "[]", "<html>", R"({"url":"u","signature":"s"})", R"({"version":5})",
           R"({"version":"0.2.5","url":"u"})", R"({"version":"0.2.5","signature":"s"})",
           R"({"version":"0.2.5","platforms":{"windows-x86_64":{"url":"w","signature":"s"}}})",
-          R"({"version":"0.2.5","platforms":"linux"})"}) {
+          R"({"version":"0.2.5","platforms":"linux"})",
+          deep.c_str()}) {
         ReleaseCheck result = check(unusable);
         EXPECT_FALSE(result.update) << unusable;
         EXPECT_FALSE(result.error.empty()) << unusable;
@@ -63,9 +66,11 @@ struct FakeWorld {
     std::vector<std::string> launched;
     bool slow = false;
     std::vector<std::function<void()>> inFlight;
+    std::map<std::string, size_t> limits;  // url -> the most bytes the updater would take
     Updater updater{{"https://games.test/updates/zephlark/windows.json", base64(keyA),
                      "linux-x86_64", "0.2.4"},
-                    [this](const std::string& url, std::function<void(HttpAnswer)> done) {
+                    [this](const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)> done) {
+                        limits[url] = maxBytes;
                         auto it = answers.find(url);
                         HttpAnswer answer = it == answers.end() ? HttpAnswer{0, {}, "offline"} : it->second;
                         if (slow) inFlight.push_back([done, answer] { done(answer); });
@@ -76,10 +81,10 @@ struct FakeWorld {
                         return std::string("launcher stub");
                     }};
 
-    void offer(const std::string& installer) {
+    void offer(const std::string& installer, const char* version = "0.2.5") {
         answers["https://games.test/updates/zephlark/windows.json"] = {
             200,
-            json{{"version", "0.2.5"}, {"url", "https://games.test/setup"}, {"signature", base64(signedByA)}}.dump(),
+            json{{"version", version}, {"url", "https://games.test/setup"}, {"signature", base64(signedByA)}}.dump(),
             {}};
         answers["https://games.test/setup"] = {200, installer, {}};
     }
@@ -105,10 +110,19 @@ TEST(Updater, RunsOnlyAVerifiedInstallerOfTheOfferedRelease) {
     EXPECT_EQ(world.call(&Updater::install).error, "no verified installer has been downloaded");
     EXPECT_TRUE(world.launched.empty());
 
+    // A genuine installer of 0.2.5 (its signed comment says so) offered as 0.2.6.
+    world.offer(signedData, "0.2.6");
+    world.call(&Updater::check);
+    EXPECT_EQ(world.call(&Updater::downloadAndInstall).error, "the installer is signed as another version");
+    EXPECT_TRUE(world.launched.empty());
+
     world.offer(signedData);
     world.call(&Updater::check);
     world.call(&Updater::downloadAndInstall);
     EXPECT_EQ(world.launched, std::vector<std::string>{signedData});
+    // Neither answer is read past a bound, so no server can fill the host's memory.
+    EXPECT_EQ(world.limits.at("https://games.test/setup"), maxInstallerBytes);
+    EXPECT_EQ(world.limits.at("https://games.test/updates/zephlark/windows.json"), maxManifestBytes);
 
     world.answers.clear();
     CallResult offline = world.call(&Updater::check);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system_local_time.h"
+#include "tests/support/hostile_json.h"
 #include "tests/support/memory_store.h"
 #include "tests/support/scoped_tz.h"
 
@@ -320,6 +321,7 @@ TEST(SeasonsDocument, InForceAtStart) {
         {"a later date", documentUpdated("2027-01-02").dump(), false, "Winter of 2027-01-02"},
         {"an earlier date", documentUpdated("2026-11-27").dump(), false, "Winter"},
         {"bad JSON", std::string("{\"v\":1,"), false, "Winter"},
+        {"nested too deep", test::withDeepMember(documentUpdated("2027-01-02").dump(), 200'000), false, "Winter"},
         {"an invalid document", documentUpdated("2027-01-02").dump().replace(6, 1, "2"), false, "Winter"},
         {"an unreadable store", documentUpdated("2027-01-02").dump(), true, "Winter"},
     };
@@ -336,6 +338,7 @@ TEST(SeasonsDocument, OnlyAStrictlyNewerFetchedDocumentIsAdoptedAndOnlyOnceStore
     SeasonsFile inForce = builtInSeasons();
     EXPECT_FALSE(adoptSeasons(store, inForce, documentUpdated("2026-11-28").dump()));
     EXPECT_FALSE(adoptSeasons(store, inForce, "not json"));
+    EXPECT_FALSE(adoptSeasons(store, inForce, test::withDeepMember(documentUpdated("2027-01-02").dump(), 200'000)));
     json invalid = documentUpdated("2027-01-02");
     invalid["seasons"][0]["palette"]["base"] = "#fff";
     EXPECT_FALSE(adoptSeasons(store, inForce, invalid.dump()));

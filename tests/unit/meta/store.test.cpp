@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system_local_time.h"
+#include "tests/support/hostile_json.h"
 #include "tests/support/memory_store.h"
 #include "tests/support/scoped_tz.h"
 
@@ -59,6 +60,7 @@ TEST(MetaStoreLoad, StoredRecordsOverTheDefaults) {
     full.pend = -20;
     full.synced = true;
     full.seq = 4;
+    const std::string deep = test::withDeepMember(R"({"v":1,"gems":120})", 200'000);
     const Case cases[] = {
         {"a partial record", R"({"v":1,"gems":120,"daily":{"step":3}})", partial},
         {"a full record", R"({"v":1,"gems":40,"inv":["winter-ship","aurora-sky"],"eq":{"ship":"winter-ship","fx":"fx-winter"},
@@ -72,6 +74,7 @@ TEST(MetaStoreLoad, StoredRecordsOverTheDefaults) {
         {"a list", "[1]", {}},
         {"bad JSON", R"({"v":1,"gems":)", {}},
         {"empty text", "", {}},
+        {"nested too deep", deep.c_str(), {}},
     };
     for (const Case& c : cases) {
         Fixture f;

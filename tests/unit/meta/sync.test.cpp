@@ -10,6 +10,7 @@
 #include "tests/support/fake_clipboard.h"
 #include "tests/support/fake_http.h"
 #include "tests/support/fake_page.h"
+#include "tests/support/hostile_json.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_store.h"
 
@@ -91,6 +92,7 @@ TEST(SyncClient, FirstSyncSendsTheWholeBalanceThenOnlyChanges) {
 }
 
 TEST(SyncClient, AnswersThatChangeNothing) {
+    const std::string deep = test::withDeepMember(R"({"gems":9,"inv":[]})", 200'000);
     struct Case {
         int status;
         const char* body;  // nullptr: no answer at all
@@ -105,6 +107,7 @@ TEST(SyncClient, AnswersThatChangeNothing) {
         {200, R"({"gems":"9","inv":[]})", "offline"},
         {200, R"({"gems":9,"inv":"winter-ship"})", "offline"},
         {200, R"([9])", "offline"},
+        {200, deep.c_str(), "offline"},
     };
     for (const Case& c : cases) {
         SyncFixture f;

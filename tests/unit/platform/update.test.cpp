@@ -8,6 +8,7 @@
 #include "tests/support/fake_host_updater.h"
 #include "tests/support/fake_http.h"
 #include "tests/support/fake_page.h"
+#include "tests/support/hostile_json.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_store.h"
 
@@ -108,6 +109,7 @@ TEST(AndroidUpdate, DownloadsWhenNoGoodBundleIsThere) {
 }
 
 TEST(AndroidUpdate, FailuresBecomeOutcomes) {
+    const std::string deep = test::withDeepMember(manifest025, 200'000);
     struct Case {
         const char* what;
         std::function<void(UpdateFixture&)> setUp;
@@ -124,6 +126,7 @@ TEST(AndroidUpdate, FailuresBecomeOutcomes) {
          "no-plugin"},
         {"manifest missing", [](UpdateFixture&) {}, 404, "", "no-manifest"},
         {"manifest not JSON", [](UpdateFixture&) {}, 200, "<html>", "error: the update manifest is not JSON"},
+        {"manifest nested too deep", [](UpdateFixture&) {}, 200, deep.c_str(), "error: the update manifest is not JSON"},
         {"not ready", [](UpdateFixture& f) { f.page.answers[live + ".notifyAppReady"] = {.error = "boom"}; }, 200,
          manifest025, "error: boom"},
         {"download refused", [](UpdateFixture& f) { f.page.answers.erase(live + ".download"); }, 200, manifest025,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/hostile_json.h"
 #include "tests/support/memory_store.h"
 
 namespace zl {
@@ -42,8 +43,10 @@ TEST(SaveLoad, FirstStartGivesAFreshRecord) {
 }
 
 TEST(SaveLoad, UnreadableStorageGivesDefaults) {
-    for (std::string_view text : {"", "{not json", "[1,2]", "42", "\"text\"", "null", "{\"coins\":5"}) {
-        EXPECT_EQ(loadFrom(text), defaultSave()) << text;
+    const std::string texts[] = {"",     "{not json", "[1,2]", "42", "\"text\"", "null", "{\"coins\":5",
+                                 test::withDeepMember(R"({"coins":5})", 200'000)};
+    for (const std::string& text : texts) {
+        EXPECT_EQ(loadFrom(text), defaultSave()) << text.substr(0, 80);
     }
     test::MemoryStore store;
     store.items[std::string(saveKey)] = R"({"coins":50})";
@@ -101,10 +104,11 @@ TEST(SaveLoad, MistypedMembersTakeTheirDefaults) {
     std::vector<Case> cases = {
         {R"({"coins":"12","spent":[1],"races":true,"wins":1.5,"crystals":null,"v":"one"})", defaultSave()},
         {R"({"coins":12.0,"races":1e12,"wins":3000000000,"crystals":-3000000000,"spent":2147483647})",
-         with([](SaveData& s) {
-             s.coins = 12;
-             s.spent = 2147483647;
-         })},
+         with([](SaveData& s) { s.coins = 12; })},
+        // Numbers past what play can reach: sums and differences of the rest can never overflow.
+        {R"({"coins":2147483647,"spent":-1,"races":-4,"wins":1000000001,"time":{"1":1e300,"2":1e6},)"
+         R"("daily":{"best":1e300,"plays":-2}})",
+         with([](SaveData& s) { s.time = {{2, 1e6}}; })},
         {R"({"place":[1,2],"time":"fast","perks":3,"daily":"today","settings":false})", defaultSave()},
         // Entries that are not a place 1..6 of a track 0..11 are dropped; the rest stay.
         {R"({"place":{"0":"1","1":2,"x":1,"12":1,"2":7,"4":[1]}})",
@@ -211,6 +215,19 @@ TEST(Progress, BuyPerk) {
 }
 
 // Everything goes, members this version does not know included; what is written is the fresh record.
+// Counts stop at maxCount instead of wrapping round, and coins spent beyond those earned leave none.
+TEST(Progress, CountsStayWithinTheirBounds) {
+    SaveData save = defaultSave();
+    save.coins = maxCount - 5;
+    addCount(save.coins, 60);
+    EXPECT_EQ(save.coins, maxCount);
+    addCount(save.coins, -maxCount - 1);
+    EXPECT_EQ(save.coins, 0);
+    save.spent = 30;
+    EXPECT_EQ(spendableCoins(save), 0);
+    EXPECT_EQ(loadFrom(saveText(loadFrom(R"({"coins":1000000000,"spent":0})"))).coins, maxCount);
+}
+
 TEST(Progress, ResetLeavesNothingOfTheOldRecord) {
     SaveData save = loadFrom(
         R"({"place":{"0":1},"coins":300,"spent":100,"perks":{"engine":2},"settings":{"sound":false,"music":false},)"

@@ -7,6 +7,7 @@
 
 #include "race/bot.h"
 #include "race/snapshot_json.h"
+#include "tests/support/hostile_json.h"
 
 namespace zl {
 namespace {
@@ -86,6 +87,7 @@ TEST(Snapshot, MalformedRecordsAreRefused) {
         with("laps", nlohmann::ordered_json::array({nullptr})),
         with("day", 20261216),
         with("p", nlohmann::ordered_json::object({{"z", 1}})),
+        test::withDeepMember(good, 200'000),
     };
     for (const std::string& text : cases) EXPECT_FALSE(readSnapshot(text)) << text.substr(0, 80);
 }
