@@ -186,7 +186,7 @@ bool MetaLayer::setNow(std::string_view key) {
 
 void MetaLayer::refreshSeason() {
     season = currentSeason(file, env_->time, now());
-    items = buildCatalogue(hooks_.slots, file.seasons);
+    buildCatalogue(items, hooks_.slots, file.seasons);
     track = season ? buildRewardTrack(*season, hooks_.slots, hooks_.coinName) : std::vector<RewardTier>{};
     env_->dom.setBodyData("season", season ? season->id : "");
     // The season's colours for the layer's pieces in the game's screens and in the panel. A day
