@@ -1,7 +1,9 @@
 // Frame cost of a race in a real browser: headless Chromium (software rendering) at 560 x 900,
 // an autopilot race on track 9, measured after a warm-up at each device-pixel ratio asked for.
 // Reports frames per second, main-thread CPU per frame and the 95th-percentile frame interval,
-// with the season's particles over the race and without them (--particles on,off).
+// with the season's particles over the race and without them (--particles on,off). The
+// main-thread CPU comes twice: the browser's task time (wall clock, which other programs on a
+// busy machine inflate) and, from a trace of the measured seconds, the thread's own CPU time.
 // Run on demand through bench/frame-cost; it is not part of the test suite.
 import { spawn } from 'node:child_process';
 import { chromium } from 'playwright-core';
@@ -18,6 +20,7 @@ const options = {
   particles: 'off,on', // the seasonal effect choice: "off", or "on" (the winter season's snow)
   width: 560,
   height: 900,
+  trace: 1, // 0: no trace, no thread-time figure
 };
 for (let k = 2; k < process.argv.length; k += 2) {
   const name = process.argv[k].replace(/^--/, '');
@@ -42,6 +45,25 @@ function startServer() {
       if (found) resolve({ server, address: found[0] });
     });
   });
+}
+
+// CPU time of the page's main thread in a Chromium trace: its outermost tasks' thread durations.
+function mainThreadCpuMs(traceBuffer) {
+  const events = JSON.parse(String(traceBuffer)).traceEvents;
+  const main = new Set(
+    events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+      .map((e) => `${e.pid}:${e.tid}`),
+  );
+  const tasks = events.filter((e) => e.ph === 'X' && e.tdur !== undefined && main.has(`${e.pid}:${e.tid}`));
+  tasks.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  let cpu = 0;
+  let end = -Infinity;
+  for (const task of tasks) {
+    if (task.ts < end) continue; // inside a task already counted
+    cpu += task.tdur;
+    end = task.ts + task.dur;
+  }
+  return cpu / 1000;
 }
 
 function percentile(values, p) {
@@ -85,6 +107,7 @@ async function measure(browser, address, dpr, particles) {
   await cdp.send('Performance.enable');
   const taskTime = async () =>
     (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  if (options.trace) await browser.startTracing(page, { categories: ['devtools.timeline', 'toplevel'] });
   const before = await taskTime();
   const measuredFrom = await page.evaluate(() => {
     window.__cost.recording = true;
@@ -95,6 +118,7 @@ async function measure(browser, address, dpr, particles) {
     window.__cost.recording = false;
   });
   const after = await taskTime();
+  const threadCpuMs = options.trace ? mainThreadCpuMs(await browser.stopTracing()) : NaN;
   if (options.full) {
     await page.waitForFunction(() => window.zl.ended || !window.zl.race || window.zl.race.state === 'done', null, {
       timeout: 300000,
@@ -121,6 +145,7 @@ async function measure(browser, address, dpr, particles) {
     particles: result.particles,
     fps: frames / elapsed,
     cpuPerFrameMs: ((after - before) * 1000) / frames,
+    threadCpuPerFrameMs: threadCpuMs / frames,
     p95IntervalMs: percentile(intervals, 0.95),
     worstQuality: result.worstQuality,
     steps: result.steps,
@@ -151,7 +176,8 @@ try {
     for (const particles of String(options.particles).split(',')) for (let run = 0; run < options.runs; ++run) {
       const r = await measure(browser, address, dpr, particles);
       console.log(
-        `${options.width} x ${options.height} dpr ${r.dpr}, ${r.particles} particles: ${r.fps.toFixed(1)} fps, main-thread CPU ${r.cpuPerFrameMs.toFixed(2)} ms/frame, ` +
+        `${options.width} x ${options.height} dpr ${r.dpr}, ${r.particles} particles: ${r.fps.toFixed(1)} fps, main-thread CPU ${r.cpuPerFrameMs.toFixed(2)} ms/frame` +
+          (options.trace ? ` (thread time ${r.threadCpuPerFrameMs.toFixed(2)})` : '') + ', ' +
           `p95 interval ${r.p95IntervalMs.toFixed(1)} ms, quality ${r.worstQuality} at worst ` +
           `(surface dpr ${r.surfaceDpr}), race ${r.raceState}` +
           (r.steps.length ? `, quality steps: ${r.steps.join(', ')} (page time; measuring began ${r.measuredFrom.toFixed(1)} s)` : '') +

@@ -29,9 +29,10 @@ void refreshSeasonWork(benchmark::State& state) {
     SystemLocalTime time;
     const SeasonsFile& file = builtInSeasons();
     const double now = 1'797'422'400'000;  // 2026-12-16 13:00 in Berlin: winter
+    Catalogue catalogue;  // the layer's, rebuilt in place by each refresh
     for (auto _ : state) {
         auto season = currentSeason(file, time, now);
-        Catalogue catalogue = buildCatalogue(gameSlots, file.seasons);
+        buildCatalogue(catalogue, gameSlots, file.seasons);
         std::vector<RewardTier> track;
         if (season) track = buildRewardTrack(*season, gameSlots, "coins");
         benchmark::DoNotOptimize(catalogue.data());

@@ -1,6 +1,7 @@
 // Speed of the seasonal particle overlay: one display frame of snow over a 1920 x 1080 window
-// (46 particles, some reborn at the edges as they go), on a canvas that draws nothing, so the
-// figure is the game's own share of the frame; the browser's copying of the sprites comes on top.
+// (46 particles, some reborn at the edges as they go; every third frame paints at this size), on
+// a canvas that draws nothing, so the figure is the game's own share of the frame; the browser's
+// copying of the sprites comes on top (bench/frame-cost measures it).
 #include <benchmark/benchmark.h>
 
 #include <random>

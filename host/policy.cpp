@@ -3,25 +3,36 @@
 
 #include <sodium.h>
 
+#include "host/policy_template.h"
+
 namespace zl::host {
 
+namespace {
+
+void fillIn(std::string& policy, std::string_view placeholder, std::string_view sources) {
+    if (auto at = policy.find(placeholder); at != std::string::npos) policy.replace(at, placeholder.size(), sources);
+}
+
+}  // namespace
+
 std::string contentSecurityPolicy(const PolicyInputs& inputs) {
-    // WebAssembly compilation is the one allowance beyond our own hashed scripts.
-    std::string policy =
-        "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+    std::string scripts;
     for (std::string_view hash : inputs.scriptHashes) {
-        policy += " '";
-        policy += hash;
-        policy += "'";
+        scripts += " '";
+        scripts += hash;
+        scripts += "'";
     }
-    policy += "; style-src 'self'; img-src 'self' data: blob:; font-src 'self'; connect-src 'self'";
+    std::string connect;
     for (std::string_view origin : inputs.connectOrigins) {
         // Anything that could end or split a directive would widen the policy: leave it out.
         if (origin.empty() || origin.find_first_of("; ,'\"\r\n\t") != std::string_view::npos)
             continue;
-        policy += " ";
-        policy += origin;
+        connect += " ";
+        connect += origin;
     }
+    std::string policy(policyTemplate);
+    fillIn(policy, " @SCRIPTS@", scripts);
+    fillIn(policy, " @CONNECT@", connect);
     return policy;
 }
 

@@ -9,20 +9,37 @@ namespace zl {
 
 namespace {
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using Parts = std::initializer_list<std::string_view>;
 
-// The parts joined, in one allocation.
-std::string concat(std::initializer_list<std::string_view> parts) {
+// text := the parts joined, in the memory text already holds when it is enough.
+void join(std::string& text, Parts parts) {
     std::size_t size = 0;
     for (std::string_view part : parts) size += part.size();
-    std::string out;
-    out.reserve(size);
-    for (std::string_view part : parts) out += part;
-    return out;
+    text.clear();
+    text.reserve(size);
+    for (std::string_view part : parts) text += part;
 }
+
+// No parts, or one empty part: none.
+void join(std::optional<std::string>& text, Parts parts) {
+    if (parts.size() == 0 || (parts.size() == 1 && parts.begin()->empty())) {
+        text.reset();
+        return;
+    }
+    if (!text) text.emplace();
+    join(*text, parts);
+}
+
+// One item of the catalogue, as buildCatalogue writes it.
+struct Look {
+    Parts id, name;
+    std::string_view slot;
+    const Palette& palette;
+    std::string_view motif, style;
+    std::string_view season = {};  // empty: none
+    std::optional<int> gems = {};
+    Parts note = {};
+};
 
 // Half-way values go up: 2.5 gives 3.
 int roundHalfUp(double x) { return static_cast<int>(std::floor(x + 0.5)); }
@@ -31,65 +48,61 @@ int roundHalfUp(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
 Palette nightPalette(const Palette& p) { return {p.deep, "#05060c", p.base, p.accent, p.glow}; }
 
-Catalogue buildCatalogue(const std::vector<LookSlot>& slots, const std::vector<SeasonDef>& seasons) {
-    Catalogue items;
-    items.reserve(seasons.size() * (3 * slots.size() + 2) + shopSets.size() * slots.size() + slots.size() + 1);
-    // Built in place, every text in one allocation at most: the catalogue is rebuilt with every
-    // refresh of the season.
-    const auto add = [&items](std::string id, std::string_view slot, std::string name, const Palette& palette,
-                              std::string_view motif, std::string_view style) -> CatalogueItem& {
-        CatalogueItem& item = items.emplace_back();
-        item.id = std::move(id);
-        item.slot = slot;
-        item.name = std::move(name);
-        item.palette = palette;
-        item.motif = motif;
-        item.style = style;
-        return item;
+void buildCatalogue(Catalogue& items, const std::vector<LookSlot>& slots, const std::vector<SeasonDef>& seasons) {
+    // Rebuilt into the storage the catalogue already has: the layer rebuilds it with every
+    // refresh of the season, and then no text needs memory of its own.
+    std::size_t count = 0;
+    const auto add = [&](const Look& look) {
+        if (count == items.size()) items.emplace_back();
+        CatalogueItem& item = items[count++];
+        join(item.id, look.id);
+        item.slot = look.slot;
+        join(item.name, look.name);
+        item.palette = look.palette;
+        item.motif = look.motif;
+        item.style = look.style;
+        join(item.season, {look.season});
+        item.gems = look.gems;
+        join(item.note, look.note);
     };
+    std::string lowerName;
     for (const SeasonDef& s : seasons) {
-        const std::string note = concat({s.name, " reward"});
-        Palette night = nightPalette(s.palette);
+        const Palette night = nightPalette(s.palette);
         Palette deluxe = s.palette;
         deluxe.accent = "#ffe48a";
         for (const LookSlot& slot : slots) {
-            CatalogueItem& reward = add(concat({s.id, "-", slot.id}), slot.id, concat({s.name, " ", slot.one}),
-                                        s.palette, s.motif, "season");
-            reward.season = s.id;
-            reward.gems = gemsLeftover;
-            reward.note = note;
-            CatalogueItem& dark = add(concat({s.id, "-", slot.id, "-night"}), slot.id,
-                                      concat({s.name, " night ", slot.one}), night, s.motif, "night");
-            dark.season = s.id;
-            dark.gems = gemsLeftover;
-            dark.note = note;
-            add(concat({s.id, "-", slot.id, "-deluxe"}), slot.id, concat({s.name, " deluxe ", slot.one}), deluxe,
-                s.motif, "deluxe")
-                .season = s.id;
+            add({{s.id, "-", slot.id}, {s.name, " ", slot.one}, slot.id, s.palette, s.motif, "season", s.id,
+                 gemsLeftover, {s.name, " reward"}});
+            add({{s.id, "-", slot.id, "-night"}, {s.name, " night ", slot.one}, slot.id, night, s.motif, "night", s.id,
+                 gemsLeftover, {s.name, " reward"}});
+            add({{s.id, "-", slot.id, "-deluxe"}, {s.name, " deluxe ", slot.one}, slot.id, deluxe, s.motif, "deluxe",
+                 s.id});
         }
-        CatalogueItem& effect = add(concat({"fx-", s.id}), fxSlot, concat({s.name, " effect"}), s.palette, s.motif,
-                                    "season");
-        effect.season = s.id;
-        effect.gems = gemsEffect;
-        effect.note = "Keep this season's effect all year";
+        add({{"fx-", s.id}, {s.name, " effect"}, fxSlot, s.palette, s.motif, "season", s.id, gemsEffect,
+             {"Keep this season's effect all year"}});
         Palette golden = s.palette;
         golden.base = "#e0a225";
         golden.accent = "#ffe48a";
-        add(concat({"fx-", s.id, "-gold"}), fxSlot, concat({"Golden ", lowerCase(s.name), " effect"}), golden,
-            s.motif, "deluxe")
-            .season = s.id;
+        lowerName = s.name;
+        for (char& c : lowerName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        add({{"fx-", s.id, "-gold"}, {"Golden ", lowerName, " effect"}, fxSlot, golden, s.motif, "deluxe", s.id});
     }
     for (const ShopSet& set : shopSets) {
         const Palette palette{std::string(set.base), std::string(set.deep), std::string(set.light),
                               std::string(set.accent), std::string(set.glow)};
         for (const LookSlot& slot : slots)
-            add(concat({set.id, "-", slot.id}), slot.id, concat({set.name, " ", slot.one}), palette, set.motif, "shop")
-                .gems = set.gems;
+            add({{set.id, "-", slot.id}, {set.name, " ", slot.one}, slot.id, palette, set.motif, "shop", {}, set.gems});
     }
     for (const LookSlot& slot : slots)
-        add(concat({"supporter-", slot.id}), slot.id, concat({"Supporter ", slot.one}), goldPalette, "star",
-            "supporter");
-    add("fx-supporter", fxSlot, "Supporter sparkle", goldPalette, "star", "supporter");
+        add({{"supporter-", slot.id}, {"Supporter ", slot.one}, slot.id, goldPalette, "star", "supporter"});
+    add({{"fx-supporter"}, {"Supporter sparkle"}, fxSlot, goldPalette, "star", "supporter"});
+    items.resize(count);
+}
+
+Catalogue buildCatalogue(const std::vector<LookSlot>& slots, const std::vector<SeasonDef>& seasons) {
+    Catalogue items;
+    items.reserve(seasons.size() * (3 * slots.size() + 2) + shopSets.size() * slots.size() + slots.size() + 1);
+    buildCatalogue(items, slots, seasons);
     return items;
 }
 

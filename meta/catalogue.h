@@ -91,6 +91,8 @@ inline constexpr std::array<int, 7> dailyGifts{10, 15, 20, 25, 30, 40, 60};
 // golden effect; then the shop sets per slot, the supporter looks and the supporter sparkle.
 // Night and deluxe looks carry the season's motif like the season's other items.
 Catalogue buildCatalogue(const std::vector<LookSlot>& slots, const std::vector<SeasonDef>& seasons);
+// The same, rebuilt into items in place: the same result, in the memory items already holds.
+void buildCatalogue(Catalogue& items, const std::vector<LookSlot>& slots, const std::vector<SeasonDef>& seasons);
 // The first item with that id (a season's item before a shop item of the same id); nullptr if none.
 const CatalogueItem* findItem(const Catalogue& catalogue, std::string_view id);
 

@@ -186,10 +186,14 @@ bool MetaLayer::setNow(std::string_view key) {
 
 void MetaLayer::refreshSeason() {
     season = currentSeason(file, env_->time, now());
-    items = buildCatalogue(hooks_.slots, file.seasons);
+    buildCatalogue(items, hooks_.slots, file.seasons);
     track = season ? buildRewardTrack(*season, hooks_.slots, hooks_.coinName) : std::vector<RewardTier>{};
-    // The season's colours for the layer's pieces in the game's screens and in the panel.
-    Palette p = season ? season->palette : Palette{"#2ea9d5", "#16324a", "#e6f7ff", "#ffd166", "#9fe3ff"};
+    env_->dom.setBodyData("season", season ? season->id : "");
+    // The season's colours for the layer's pieces in the game's screens and in the panel. A day
+    // without a season keeps the last ones; before any season they are Winter's.
+    if (!season && coloured_) return;
+    coloured_ = true;
+    const Palette& p = season ? season->palette : builtInSeasons().seasons.front().palette;  // Winter's
     for (std::string_view id : {std::string_view("ui"), panelRootId}) {
         env_->dom.setStyle(id, "--qm-base", p.base);
         env_->dom.setStyle(id, "--qm-deep", p.deep);

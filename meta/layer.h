@@ -141,6 +141,7 @@ private:
     std::unique_ptr<MetaStore> store_;
     std::unique_ptr<SyncClient> sync_;
     std::optional<double> fixedNow_;  // debug mode's fixed clock
+    bool coloured_ = false;           // the page took a season's colours at least once
     bool shown_ = false;
     std::deque<std::string> toasts_;  // ids of the shown toasts, oldest first
     int toastSerial_ = 0;

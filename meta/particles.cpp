@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "meta/motifs.h"
 #include "platform/ui.h"
@@ -70,6 +71,10 @@ int particleCount(std::string_view kind, double W, double H) {
     return int(std::lround(byArea * rulesFor(kind).share));
 }
 
+double paintsPerSecond(double W, double H) {
+    return std::clamp(fxPixelsPerSecond / std::max(1.0, W * H), fxMinPaints, fxMaxPaints);
+}
+
 ParticleOverlay::ParticleOverlay(ParticleEnv env) : reduce(env.reduce), env_(std::move(env)) {
     env_.dom.appendToBody(ui::el("canvas", fxOffClass).id(fxSurfaceId).attr("aria-hidden", "true"));
     cv = env_.canvas.pageSurface(fxSurfaceId);
@@ -85,6 +90,12 @@ void ParticleOverlay::size() {
     W = std::max(0.0, env_.window.innerWidth());
     H = std::max(0.0, env_.window.innerHeight());
     cv->resize(int(std::lround(W)), int(std::lround(H)));  // one surface pixel per layout pixel
+    emptied();
+}
+
+void ParticleOverlay::emptied() {
+    drawn_.clear();
+    painted_ = -std::numeric_limits<double>::infinity();  // the next frame paints at once
 }
 
 void ParticleOverlay::onVisibility(bool pageHidden) {
@@ -98,6 +109,7 @@ void ParticleOverlay::set(std::string_view wanted, const Palette& palette, bool 
     ps.clear();
     loop_.reset();
     cv->clearRect(0, 0, W, H);
+    emptied();
     if (kind == "none") {
         rules_ = nullptr;
         sprites.clear();
@@ -155,24 +167,43 @@ void ParticleOverlay::frame(double timestampMs) {
     last = timestampMs;
     if (hidden || !rules_) return;  // a hidden page keeps its last picture
 
-    cv->clearRect(0, 0, W, H);
-    cv->setGlobalAlpha(rules_->opacity);
+    // Particles move every frame; the picture is renewed less often (see paintsPerSecond), and
+    // a frame that leaves the surface alone costs the browser nothing.
+    bool paints = timestampMs - painted_ >= 1000 / paintsPerSecond(W, H) - paintSlackMs;
+    if (paints) {
+        painted_ = timestampMs;
+        // Only what the last picture covered is wiped: the surface is mostly empty, and
+        // clearing all of it would make the browser touch every pixel of the window.
+        for (const Box& b : drawn_) cv->clearRect(b.x, b.y, b.w, b.h);
+        drawn_.clear();
+        cv->setGlobalAlpha(rules_->opacity);
+    }
     for (Particle& p : ps) {
         p.ph += dt;
         p.x += (p.vx + std::sin(p.ph * 1.3) * 12) * dt;
         p.y += p.vy * dt;
         p.rot += p.vr * dt;
         if (p.y > H + 30 || p.y < -40 || p.x < -40 || p.x > W + 40) {
-            p = spawn(false);  // reborn at its edge; drawn from the next frame on
+            p = spawn(false);  // reborn at its edge; drawn from the next picture on
             continue;
         }
-        double angle = rules_->sway ? std::sin(p.ph) * 0.2 : p.rot;
-        double c = std::cos(angle), s = std::sin(angle);
-        cv->setTransform(c, s, -s, c, p.x, p.y);
-        cv->drawImage(*sprites[std::size_t(p.k)], -p.r, -p.r, 2 * p.r, 2 * p.r);
+        if (paints) draw(p);
     }
-    cv->setTransform(1, 0, 0, 1, 0, 0);
-    cv->setGlobalAlpha(1);
+    if (paints) {
+        cv->setTransform(1, 0, 0, 1, 0, 0);
+        cv->setGlobalAlpha(1);
+    }
+}
+
+void ParticleOverlay::draw(const Particle& p) {
+    double angle = rules_->sway ? std::sin(p.ph) * 0.2 : p.rot;
+    double c = std::cos(angle), s = std::sin(angle);
+    cv->setTransform(c, s, -s, c, p.x, p.y);
+    cv->drawImage(*sprites[std::size_t(p.k)], -p.r, -p.r, 2 * p.r, 2 * p.r);
+    // The turned sprite's bounds, a pixel wider for its smoothed edge, in whole pixels.
+    double half = p.r * (std::abs(c) + std::abs(s)) + 1;
+    double x0 = std::floor(p.x - half), y0 = std::floor(p.y - half);
+    drawn_.push_back({x0, y0, std::ceil(p.x + half) - x0, std::ceil(p.y + half) - y0});
 }
 
 }  // namespace zl

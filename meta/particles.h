@@ -25,6 +25,13 @@ inline constexpr int spriteSide = 48;                  // pixels of one pre-draw
 inline constexpr int maxParticles = 46;
 inline constexpr double pixelsPerParticle = 26000;     // window area per particle, layout pixels
 inline constexpr double maxParticleStep = 0.05;        // seconds one frame may move a particle
+// The browser copies the whole window-sized surface each time its picture changes, so pictures
+// come at most 30 times a second, and fewer on large windows to keep the pixels copied a second
+// under fxPixelsPerSecond; never fewer than 20, at which particles still drift a pixel or two
+// between pictures.
+inline constexpr double fxMaxPaints = 30, fxMinPaints = 20;  // pictures per second
+inline constexpr double fxPixelsPerSecond = 30e6;
+inline constexpr double paintSlackMs = 2;  // display frames arrive a little early or late
 
 struct Particle {
     double x = 0, y = 0;    // centre, layout pixels
@@ -50,6 +57,9 @@ struct ParticleRules;  // a kind's motifs, size, motion and opacity
 // How many particles a W x H window gets of a kind: one per 26000 square pixels, at most 46,
 // and 40 % of that for the large sunbeams.
 int particleCount(std::string_view kind, double W, double H);
+
+// How many times a second the overlay renews its picture on a W x H window.
+double paintsPerSecond(double W, double H);
 
 class ParticleOverlay {
 public:
@@ -84,12 +94,19 @@ public:
     bool hidden = false;  // the page is hidden: frames draw nothing
 
 private:
+    struct Box {
+        double x, y, w, h;
+    };
     Particle spawn(bool initial);
+    void draw(const Particle& p);  // one sprite, its bounds kept in drawn_
+    void emptied();                // the surface was cleared whole
     void requestFrame();
 
     ParticleEnv env_;
     const ParticleRules* rules_ = nullptr;  // the current kind's; none while off
     std::shared_ptr<char> loop_;            // the running loop; a frame of an older loop finds it gone
+    std::vector<Box> drawn_;                // what the picture on the surface covers, to wipe next
+    double painted_ = 0;                    // time stamp of the last picture, ms (-inf: none on it)
 };
 
 }  // namespace zl

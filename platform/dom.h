@@ -40,6 +40,8 @@ public:
     virtual void setText(std::string_view id, std::string_view text) = 0;
     // A style property through the CSS object model ("--fill", "height", ...); never an inline attribute.
     virtual void setStyle(std::string_view id, std::string_view property, std::string_view value) = 0;
+    // The page body's data attribute "data-" + name, for looks of the whole page keyed on it.
+    virtual void setBodyData(std::string_view name, std::string_view value) = 0;
     virtual void scrollToTop(std::string_view id) = 0;
     // The current text of form field id (what the player typed); none when it is not in the page.
     virtual std::optional<std::string> value(std::string_view id) = 0;

@@ -3,9 +3,10 @@
 // module and its wasm, the updater's binding, the typeface, the manifest, the offline cache
 // and the artwork.
 // Files under assets/ get a content hash in their names (name-XXXXXXXX.ext), so they can be
-// cached for good; the page gets its content security policy with the SHA-256 of each script
-// (the desktop host works out the same digests from the files it embeds). Only changed files are
-// rewritten and files of older builds are removed, so the folder is always exactly one build.
+// cached for good; the page gets its content security policy (assets/content-policy.txt) with the
+// SHA-256 of each script (the desktop host works out the same digests from the files it embeds).
+// Only changed files are rewritten and files of older builds are removed, so the folder is always
+// exactly one build.
 //
 //   node scripts/bundle-web.mjs --game build/wasm/web/index.js --assets assets \
 //        --fonts node_modules/@fontsource/fredoka/files --out build/web \
@@ -88,15 +89,12 @@ function build(opt) {
   const scripts = { ['/' + bootName]: boot, ['/' + gameName]: gameJs, ['/' + updaterName]: updater,
                     '/sw.js': files.get('sw.js') };
   const scriptHashes = Object.fromEntries(Object.entries(scripts).map(([name, bytes]) => [name, sha256(bytes)]));
-  const connectSrc = ["'self'", ...opt.connect.split(/\s+/).filter(Boolean)];
-  const policy = [
-    "default-src 'self'",
-    ["script-src 'self' 'wasm-unsafe-eval'", ...Object.values(scriptHashes).map((h) => `'${h}'`)].join(' '),
-    "style-src 'self'",
-    "img-src 'self' data: blob:",
-    "font-src 'self'",
-    'connect-src ' + connectSrc.join(' '),
-  ].join('; ');
+  const sources = (list) => list.map((source) => ' ' + source).join('');
+  const policyText = page('content-policy.txt').toString().split('\n').map((line) => line.trim())
+    .find((line) => line && !line.startsWith('#'));
+  let policy = replaceAll(policyText, ' @SCRIPTS@', sources(Object.values(scriptHashes).map((h) => `'${h}'`)),
+                          'content-policy.txt');
+  policy = replaceAll(policy, ' @CONNECT@', sources(opt.connect.split(/\s+/).filter(Boolean)), 'content-policy.txt');
 
   let html = page('index.html').toString();
   html = replaceAll(html, '@POLICY@', policy, 'index.html');

@@ -42,7 +42,10 @@ var zlCanvasLibrary = {
     keep: function(canvas, inPage) {
       var h = zlCanvas.freeHandles.length ? zlCanvas.freeHandles.pop() : Math.max(1, zlCanvas.canvases.length);
       zlCanvas.canvases[h] = canvas;
-      zlCanvas.contexts[h] = canvas.getContext('2d');
+      // A canvas of the page other than the game's is drawn now and then (a picture once, the
+      // particles a few times a second): desynchronized, a frame that leaves it alone costs the
+      // browser no copy of its pixels.
+      zlCanvas.contexts[h] = canvas.getContext('2d', inPage ? {desynchronized: true} : undefined);
       zlCanvas.inPage[h] = inPage;
       return h;
     },

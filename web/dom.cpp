@@ -27,6 +27,7 @@ void zl_dom_class(const char* id, int idLength, const char* name, int nameLength
 void zl_dom_text(const char* id, int idLength, const char* text, int textLength);
 void zl_dom_style(const char* id, int idLength, const char* property, int propertyLength, const char* value,
                   int valueLength);
+void zl_dom_body_data(const char* name, int nameLength, const char* value, int valueLength);
 void zl_dom_scroll_top(const char* id, int idLength);
 int zl_dom_value(const char* id, int idLength, char** text, int* length);
 int zl_dom_select(const char* id, int idLength);
@@ -145,6 +146,10 @@ void WebDom::setText(std::string_view id, std::string_view text) {
 
 void WebDom::setStyle(std::string_view id, std::string_view property, std::string_view value) {
     zl_dom_style(id.data(), byteLength(id), property.data(), byteLength(property), value.data(), byteLength(value));
+}
+
+void WebDom::setBodyData(std::string_view name, std::string_view value) {
+    zl_dom_body_data(name.data(), byteLength(name), value.data(), byteLength(value));
 }
 
 void WebDom::scrollToTop(std::string_view id) { zl_dom_scroll_top(id.data(), byteLength(id)); }

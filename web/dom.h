@@ -30,6 +30,7 @@ public:
     void setClass(std::string_view id, std::string_view name, bool on) override;
     void setText(std::string_view id, std::string_view text) override;
     void setStyle(std::string_view id, std::string_view property, std::string_view value) override;
+    void setBodyData(std::string_view name, std::string_view value) override;
     void scrollToTop(std::string_view id) override;
     std::optional<std::string> value(std::string_view id) override;
     bool selectText(std::string_view id) override;

@@ -123,6 +123,10 @@ var zlDomLibrary = {
     if (e) e.style.setProperty(zlText.read(property, propertyLength), zlText.read(value, valueLength));
   },
 
+  zl_dom_body_data: function (name, nameLength, value, valueLength) {
+    document.body.setAttribute('data-' + zlText.read(name, nameLength), zlText.read(value, valueLength));
+  },
+
   zl_dom_scroll_top: function (id, idLength) {
     var e = zlDom.el(id, idLength);
     if (e) e.scrollTop = 0;

@@ -258,6 +258,11 @@ void RecordingDom::setStyle(std::string_view id, std::string_view property, std:
     if (auto it = elements.find(id); it != elements.end()) it->second.styles[std::string(property)] = std::string(value);
 }
 
+void RecordingDom::setBodyData(std::string_view name, std::string_view value) {
+    ++writes;
+    elements["body"].attrs["data-" + std::string(name)] = std::string(value);
+}
+
 void RecordingDom::listenClicks(std::string_view id, std::string_view ns) { clickLayers.emplace_back(id, ns); }
 
 void RecordingDom::listenPress(std::string_view id, std::string_view ns, std::string_view action) {

@@ -31,7 +31,7 @@ public:
     RecordingDom();
 
     std::map<std::string, Element, std::less<>> elements;
-    int writes = 0;  // setText, setClass, setStyle and setHidden calls
+    int writes = 0;  // setText, setClass, setStyle, setBodyData and setHidden calls
     std::vector<std::pair<std::string, std::string>> clickLayers;                 // (id, ns)
     std::vector<std::tuple<std::string, std::string, std::string>> pressTargets;  // (id, ns, action)
     struct PageListener {
@@ -80,6 +80,7 @@ public:
     void setClass(std::string_view id, std::string_view name, bool on) override;
     void setText(std::string_view id, std::string_view text) override;
     void setStyle(std::string_view id, std::string_view property, std::string_view value) override;
+    void setBodyData(std::string_view name, std::string_view value) override;
     void scrollToTop(std::string_view id) override {}
     // A field's text is what the test typed into values (empty when it typed nothing).
     std::optional<std::string> value(std::string_view id) override;

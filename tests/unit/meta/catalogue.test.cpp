@@ -72,6 +72,27 @@ TEST(Catalogue, SizeFollowsTheDocument) {
     EXPECT_EQ(buildCatalogue({gameSlots[0]}, file.seasons).size(), 10u * 5 + 4 + 2);
 }
 
+// The layer rebuilds its catalogue in place: whatever the catalogue held before, the result is
+// exactly a fresh build's, with no look or price left over from the old document.
+TEST(Catalogue, ARebuildInPlaceEqualsAFreshBuild) {
+    const std::vector<SeasonDef>& all = builtInSeasons().seasons;
+    const std::vector<SeasonDef> one{all[3]};
+    struct Case {
+        std::vector<LookSlot> slotsBefore;
+        std::vector<SeasonDef> before, after;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {gameSlots, all, one},  // fewer items
+             {gameSlots, one, all},  // more
+             {gameSlots, {}, all},
+             {{gameSlots[0]}, all, all},  // one slot before: items stood at other places
+         }) {
+        Catalogue items = buildCatalogue(c.slotsBefore, c.before);
+        buildCatalogue(items, gameSlots, c.after);
+        EXPECT_EQ(items, buildCatalogue(gameSlots, c.after)) << c.before.size() << " -> " << c.after.size();
+    }
+}
+
 TEST(Catalogue, ASeasonNamedLikeAShopSetShadowsIt) {
     SeasonDef aurora = builtInSeasons().seasons[1];
     aurora.id = "aurora";

@@ -165,6 +165,37 @@ TEST_F(Layer, EffectsFollowTheChoiceOffAutoAndAnOwnedEffect) {
     EXPECT_EQ(meta.fx->kind, "snow");
 }
 
+// The page names today's season and wears its colours; a day without a season keeps the last
+// colours, and before any season the page wears Winter's. The document here has one event only.
+TEST_F(Layer, ThePageCarriesTodaysSeasonAndItsColours) {
+    store.items[std::string(seasonsKey)] =
+        R"({"v":1,"updated":"2099-01-01","seasons":[{"id":"carnival","name":"Carnival","kind":"event",)"
+        R"("from":"02-10","to":"02-20","palette":{"base":"#aa2255","deep":"#220011","light":"#ffeef4",)"
+        R"("accent":"#ffcc00","glow":"#ff88aa"}}]})";
+    auto page = [this] {
+        const std::string* season = dom.attr("body", "data-season");
+        std::vector<std::string> out{season ? *season : "(not set)"};
+        for (std::string_view id : {std::string_view("ui"), panelRootId})
+            for (const char* colour : {"--qm-base", "--qm-deep", "--qm-light", "--qm-accent"})
+                out.push_back(dom.find(id)->styles.at(colour));
+        return out;
+    };
+    auto expected = [](std::string season, std::vector<std::string> colours) {
+        std::vector<std::string> out{std::move(season)};
+        for (int twice = 0; twice < 2; ++twice) out.insert(out.end(), colours.begin(), colours.end());
+        return out;
+    };
+    const std::vector<std::string> winter{"#5b8fd6", "#1c2f5c", "#e8f4ff", "#9fd8ff"};
+    const std::vector<std::string> carnival{"#aa2255", "#220011", "#ffeef4", "#ffcc00"};
+
+    start();  // 2026-12-16: no season in this document
+    EXPECT_EQ(page(), expected("", winter));
+    ASSERT_TRUE(meta.setNow("2027-02-14"));
+    EXPECT_EQ(page(), expected("carnival", carnival));
+    ASSERT_TRUE(meta.setNow("2027-03-01"));
+    EXPECT_EQ(page(), expected("", carnival));
+}
+
 TEST_F(Layer, PointsToastOnlyWhenANewRewardBecomesClaimable) {
     start();
     int first = meta.track.at(0).pts;

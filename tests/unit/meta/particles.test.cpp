@@ -197,7 +197,6 @@ TEST_F(Overlay, AFrameMovesEveryParticleAndDrawsItsSpriteAtItsSize) {
     std::vector<Particle> before = fx->ps;
     ASSERT_EQ(clock.deliver(16), 1u);
 
-    EXPECT_TRUE(cv.calls.front().op == "clearRect" && cv.calls.front().args == std::vector<double>({0, 0, 560, 900}));
     auto images = cv.named("drawImage");
     ASSERT_EQ(images.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -212,6 +211,67 @@ TEST_F(Overlay, AFrameMovesEveryParticleAndDrawsItsSpriteAtItsSize) {
     EXPECT_EQ(cv.named("setGlobalAlpha").back().args[0], 1);  // left as the next user expects
     EXPECT_EQ(cv.named("setTransform").back().args, std::vector<double>({1, 0, 0, 1, 0, 0}));
     EXPECT_EQ(clock.frames.size(), 1u);  // and the loop goes on
+}
+
+// Particles move every display frame; the picture is renewed 30 times a second, and fewer on a
+// window so large that copying its surface each time would cost the page too much.
+TEST_F(Overlay, ThePictureIsRenewedAtMost30TimesASecondWhileParticlesMoveEveryFrame) {
+    struct Case {
+        double w, h;
+        double displayHz;
+        std::size_t pictures;  // in one second
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {560, 900, 60, 30},
+             {560, 900, 144, 29},  // every fifth frame
+             {560, 900, 30, 30},
+             {1920, 1080, 60, 20},
+         }) {
+        window.width = c.w;
+        window.height = c.h;
+        auto fx = make();
+        fx->set("snow", spring);
+        RecordingCanvas& cv = recorded(*fx->cv);
+        cv.clear();
+        double ph = fx->ps[0].ph;
+        std::size_t pictures = 0;
+        for (int frame = 0; frame < int(c.displayHz); ++frame) {
+            std::size_t drawn = cv.named("drawImage").size();
+            clock.deliver(1000 / c.displayHz);
+            if (cv.named("drawImage").size() > drawn) ++pictures;
+        }
+        EXPECT_EQ(pictures, c.pictures) << c.w << "x" << c.h << " at " << c.displayHz << " Hz";
+        EXPECT_NEAR(fx->ps[0].ph, ph + 1, 1e-6) << "moved by every frame";
+    }
+}
+
+// Only the spots the last picture covered are wiped, each holding its whole turned sprite.
+TEST_F(Overlay, ANewPictureWipesWhereTheLastOneDrewAndNothingElse) {
+    auto fx = make();
+    fx->set("snow", spring);
+    RecordingCanvas& cv = recorded(*fx->cv);
+    clock.deliver(16);
+    std::vector<Particle> drawn = fx->ps;
+    cv.clear();
+    clock.deliver(17);  // too soon: the picture stays
+    EXPECT_TRUE(cv.calls.empty());
+    clock.deliver(17);
+
+    auto wipes = cv.named("clearRect");
+    ASSERT_EQ(wipes.size(), drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const Particle& p = drawn[i];
+        const std::vector<double>& box = wipes[i].args;
+        // The sprite's corners, turned as it was drawn, lie inside the wiped box.
+        double c = std::cos(p.rot), s = std::sin(p.rot);
+        for (double dx : {-p.r, p.r})
+            for (double dy : {-p.r, p.r}) {
+                double x = p.x + c * dx - s * dy, y = p.y + s * dx + c * dy;
+                EXPECT_TRUE(x > box[0] && x < box[0] + box[2] && y > box[1] && y < box[1] + box[3]) << i;
+            }
+        EXPECT_LE(box[2], 2 * p.r * std::sqrt(2.0) + 4) << "no more than the sprite needs";
+    }
+    EXPECT_TRUE(cv.calls.front().op == "clearRect" && cv.named("drawImage").size() == drawn.size());
 }
 
 // Sunbeams glow faintly, lanterns and bats rock gently, everything else spins.
@@ -353,6 +413,7 @@ TEST_F(Overlay, EachSetStartsAfreshAndEndsTheLoopBeforeIt) {
 TEST_F(Overlay, ResizingRefitsTheSurfaceAndKeepsEveryParticle) {
     auto fx = make();
     fx->set("snow", spring);
+    clock.deliver(16);  // a picture on the old size
     std::vector<Particle> before = fx->ps;
     window.width = 1920;
     window.height = 1080;
@@ -368,8 +429,9 @@ TEST_F(Overlay, ResizingRefitsTheSurfaceAndKeepsEveryParticle) {
     }
     RecordingCanvas& cv = recorded(*fx->cv);
     cv.clear();
-    clock.deliver(16);
-    EXPECT_EQ(cv.calls.front().args, std::vector<double>({0, 0, 1920, 1080}));  // clears the new size
+    clock.deliver(16);  // the emptied surface is painted again at once
+    EXPECT_TRUE(cv.named("clearRect").empty()) << "resizing left nothing to wipe";
+    EXPECT_EQ(cv.named("drawImage").size(), before.size());
 }
 
 }  // namespace
