@@ -1,8 +1,9 @@
 // Frame cost of a race in a real browser: headless Chromium (software rendering) at 560 x 900,
 // an autopilot race on track 9, measured after a warm-up at each device-pixel ratio asked for.
-// Reports frames per second, main-thread CPU per frame and the 95th-percentile frame interval,
-// with the season's particles over the race and without them (--particles on,off). The
-// main-thread CPU comes twice: the browser's task time (wall clock, which other programs on a
+// Reports frames per second, main-thread CPU per frame, the 95th-percentile frame interval and
+// the long tasks (over 50 ms), with the season's particles over the race and without them
+// (--particles on,off). --scene menu measures the main menu with the demo race behind it instead.
+// The main-thread CPU comes twice: the browser's task time (wall clock, which other programs on a
 // busy machine inflate) and, from a trace of the measured seconds, the thread's own CPU time.
 // Run on demand through bench/frame-cost; it is not part of the test suite.
 import { spawn } from 'node:child_process';
@@ -11,6 +12,7 @@ import { chromium } from 'playwright-core';
 const options = {
   root: 'build/web',
   server: 'build/native/server/zephlark-server',
+  scene: 'race', // or 'menu': the main menu over the attract demo
   track: 9,
   dpr: '1,2',
   warmup: 5,
@@ -72,6 +74,7 @@ function percentile(values, p) {
 }
 
 async function measure(browser, address, dpr, particles) {
+  const level = options.scene === 'race' ? 'quality' : 'demoQuality';  // the level that steps here
   const context = await browser.newContext({ viewport: { width: options.width, height: options.height },
                                              deviceScaleFactor: dpr });
   const page = await context.newPage();
@@ -81,26 +84,31 @@ async function measure(browser, address, dpr, particles) {
                            particles === 'on' ? 'auto' : 'off');
   await page.goto(`${address}/?debug&season=winter`);
   await page.waitForFunction(() => window.zl !== undefined, null, { timeout: 30000 });
-  await page.evaluate((track) => {
-    window.zl.start(track);
-    window.zl.autopilot = true;
-  }, options.track);
+  if (options.scene === 'race') {
+    await page.evaluate((track) => {
+      window.zl.start(track);
+      window.zl.autopilot = true;
+    }, options.track);
+  }
 
   // Quality is sampled every frame through the whole race, warm-up included.
-  await page.evaluate(() => {
-    window.__cost = { stamps: [], worstQuality: 0, recording: false, frames: 0, steps: [] };
+  await page.evaluate((level) => {
+    window.__cost = { stamps: [], worstQuality: 0, recording: false, frames: 0, steps: [], longTasks: 0 };
+    new PerformanceObserver((list) => {
+      if (window.__cost.recording) window.__cost.longTasks += list.getEntries().length;
+    }).observe({ type: 'longtask' });
     const tick = (t) => {
       const cost = window.__cost;
       if (cost.recording) cost.stamps.push(t);
       if (++cost.frames % 30 === 0) {
-        const quality = window.zl.quality;
+        const quality = window.zl[level];
         if (quality > cost.worstQuality) cost.steps.push(`${quality} at ${(t / 1000).toFixed(1)} s`);
         cost.worstQuality = Math.max(cost.worstQuality, quality);
       }
       requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
-  });
+  }, level);
   await page.waitForTimeout(options.warmup * 1000);
 
   const cdp = await context.newCDPSession(page);
@@ -125,15 +133,16 @@ async function measure(browser, address, dpr, particles) {
       polling: 1000,
     });
   }
-  const result = await page.evaluate(() => ({
+  const result = await page.evaluate((level) => ({
     stamps: window.__cost.stamps,
-    worstQuality: Math.max(window.__cost.worstQuality, window.zl.quality),
+    longTasks: window.__cost.longTasks,
+    worstQuality: Math.max(window.__cost.worstQuality, window.zl[level]),
     steps: window.__cost.steps,
-    quality: window.zl.quality,
+    quality: window.zl[level],
     dpr: window.zl.dpr,
     state: window.zl.race && window.zl.race.state,
     particles: window.qm ? window.qm.debug().fx.particles : 0,
-  }));
+  }), level);
   await context.close();
 
   const stamps = result.stamps;
@@ -147,6 +156,7 @@ async function measure(browser, address, dpr, particles) {
     cpuPerFrameMs: ((after - before) * 1000) / frames,
     threadCpuPerFrameMs: threadCpuMs / frames,
     p95IntervalMs: percentile(intervals, 0.95),
+    longTasks: result.longTasks,
     worstQuality: result.worstQuality,
     steps: result.steps,
     surfaceDpr: result.dpr,
@@ -178,8 +188,8 @@ try {
       console.log(
         `${options.width} x ${options.height} dpr ${r.dpr}, ${r.particles} particles: ${r.fps.toFixed(1)} fps, main-thread CPU ${r.cpuPerFrameMs.toFixed(2)} ms/frame` +
           (options.trace ? ` (thread time ${r.threadCpuPerFrameMs.toFixed(2)})` : '') + ', ' +
-          `p95 interval ${r.p95IntervalMs.toFixed(1)} ms, quality ${r.worstQuality} at worst ` +
-          `(surface dpr ${r.surfaceDpr}), race ${r.raceState}` +
+          `p95 interval ${r.p95IntervalMs.toFixed(1)} ms, ${r.longTasks} long tasks, quality ${r.worstQuality} at worst ` +
+          `(surface dpr ${r.surfaceDpr}), ` + (options.scene === 'race' ? `race ${r.raceState}` : 'menu') +
           (r.steps.length ? `, quality steps: ${r.steps.join(', ')} (page time; measuring began ${r.measuredFrom.toFixed(1)} s)` : '') +
           (r.errors.length ? `, page errors: ${r.errors.join('; ')}` : ''),
       );

@@ -62,7 +62,7 @@ std::string Game::iconFor(std::string_view name) const {
 void Game::boot() {
     renderer_ = std::make_unique<RoadRenderer>(sprites_, env_.random);
     sprites_ = buildSprites(env_.screen);
-    icons_ = buildIcons(env_.screen, sprites_);
+    icons_ = buildIcons(env_.screen, env_.window.devicePixelRatio());
     fitSurface();  // resizes arrive through the window events registered below
     save_ = loadSave(store_);
     env_.sound.setSound(save_.settings.sound);
@@ -112,13 +112,26 @@ void Game::boot() {
 void Game::fitSurface() {
     viewWidth = env_.window.innerWidth();
     viewHeight = env_.window.innerHeight();
-    dpr = surfaceScale(env_.window.devicePixelRatio(), quality);
+    surfaceForRace_ = racing();
+    double ratio = env_.window.devicePixelRatio();
+    int step = surfaceForRace_ ? 1 : demoPixelStep(ratio, demoQuality, viewWidth, viewHeight);
+    dpr = surfaceScale(ratio, surfaceForRace_ ? quality : 0) / step;
+    env_.dom.setClass(surfaceId, blockyClass, step > 1);
     env_.screen.resize(static_cast<int>(std::lround(viewWidth * dpr)), static_cast<int>(std::lround(viewHeight * dpr)));
     // A resize clears the drawing state: put the scale back, or a frame drawn after a quality
     // step mid-frame would come out unscaled.
     env_.screen.setTransform(dpr, 0, 0, dpr, 0, 0);
-    if (renderer_) renderer_->drawDist = drawDistances[quality];
+    if (renderer_) renderer_->drawDist = drawDistances[surfaceForRace_ ? quality : std::max(quality, demoQuality)];
     controller_.input().viewWidth = viewWidth;
+}
+
+void Game::onResize() {
+    fitSurface();
+    // A window moved to another display, or zoomed, has a new pixel ratio: the pictures follow it
+    // (screens already showing keep theirs until they are drawn again).
+    double ratio = env_.window.devicePixelRatio();
+    if (iconScale(ratio) != icons_.scale) icons_ = buildIcons(env_.screen, ratio, icons_.shipColor);
+    meta_.onResize();
 }
 
 void Game::watchFrameRate(double frameSeconds) {
@@ -136,8 +149,9 @@ void Game::onFrame(double t) {
     // A browser may stamp the first frame slightly before the moment of boot: never a negative time.
     double frameSeconds = std::max(0.0, (t - lastFrame_) / 1000);
     lastFrame_ = t;
+    if (racing() != surfaceForRace_) fitSurface();  // a race began or ended: its own resolution
     env_.screen.setTransform(dpr, 0, 0, dpr, 0, 0);
-    if (controller_.race() && controller_.def()) raceFrame(*controller_.race(), frameSeconds);
+    if (racing()) raceFrame(*controller_.race(), frameSeconds);
     else demoFrame(frameSeconds);
     requestFrame();
 }
@@ -164,6 +178,10 @@ void Game::raceFrame(Race& race, double frameSeconds) {
 }
 
 void Game::demoFrame(double frameSeconds) {
+    if (demoWatch_.tooSlow(frameSeconds) && demoQuality < 3) {
+        ++demoQuality;
+        fitSurface();
+    }
     if (!demo_) {
         TrackDef def = trackDef(demoTrack);
         def.rivalPace = demoPace;

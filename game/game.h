@@ -28,6 +28,8 @@ inline constexpr double demoPace = 0.95;
 inline constexpr std::string_view demoDim = "rgba(14,19,32,.55)";
 inline constexpr std::string_view debugKey = "zephlark.debug";
 inline constexpr std::string_view storageRefusedToast = "Progress can't be saved on this device right now";
+inline constexpr std::string_view surfaceId = "game";
+inline constexpr std::string_view blockyClass = "blocky";  // the surface's pixels enlarge as blocks
 
 struct GameEnv {
     Canvas& screen;  // the page's drawing surface "game", opaque
@@ -58,10 +60,7 @@ public:
     void onBlur() override;
     void onVisibility(bool hidden) override;
     void onPageHide() override;
-    void onResize() override {
-        fitSurface();
-        meta_.onResize();
-    }
+    void onResize() override;
     void onGesture() override { env_.sound.unlock(); }
 
     RaceController& controller() { return controller_; }
@@ -75,12 +74,14 @@ public:
 
     double viewWidth = 0, viewHeight = 0;
     double dpr = 1;
-    int quality = 0;
+    int quality = 0;      // the player's races
+    int demoQuality = 0;  // the attract demo's own, stepped by menu frames (see demoPixelStep)
     bool debug = false;
     bool autopilot = false;
 
 private:
     GameHooks hooks();
+    bool racing() { return controller_.race() && controller_.def(); }
     std::string iconFor(std::string_view name) const;
     void requestFrame();
     void raceFrame(Race& race, double frameSeconds);
@@ -98,6 +99,8 @@ private:
     std::unique_ptr<Screens> screens_;
     double lastFrame_ = 0;
     FrameRateWatch watch_;
+    FrameRateWatch demoWatch_;
+    bool surfaceForRace_ = false;  // the surface is sized for a race (else for the demo)
     FixedTick raceTick_;
     int tickedRace_ = 0;  // the controller's race serial that raceTick_ belongs to
     std::unique_ptr<Race> demo_;

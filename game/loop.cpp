@@ -54,6 +54,14 @@ double surfaceScale(double ratio, int quality) {
     return dpr;
 }
 
+int demoPixelStep(double ratio, int demoQuality, double viewWidth, double viewHeight) {
+    const double scale = surfaceScale(ratio, 0);
+    const double pixels = viewWidth * scale * viewHeight * scale;
+    int step = 1;
+    while (step < maxDemoPixelStep && pixels / (step * step) > demoPixelBudget) ++step;
+    return std::min(maxDemoPixelStep, step + std::clamp(demoQuality, 0, 3));
+}
+
 bool FrameRateWatch::tooSlow(double frameSeconds) {
     if (frameSeconds > 0.25) return false;
     ++frames;

@@ -47,6 +47,17 @@ struct FixedTick {
 // Surface pixels per layout unit for a display ratio (0: unknown) at a quality level.
 double surfaceScale(double ratio, int quality);
 
+// The attract demo is dimmed and lies under the screens, so it is drawn with at most about a
+// million pixels, whatever the window and the display: at a whole fraction of the race's resolution
+// (1/2, 1/3 ...), which the page enlarges into blocks. A smooth enlargement of a whole window costs
+// a browser without a graphics card more than drawing it at full size; blocks cost next to nothing.
+// The demo's own quality level (stepped like a race's, counted over menu frames only) adds one more
+// step of coarseness per level.
+inline constexpr double demoPixelBudget = 1'000'000;
+inline constexpr int maxDemoPixelStep = 4;
+// How many of the race's pixels, across and down, one pixel of the demo stands for (1: none lost).
+int demoPixelStep(double ratio, int demoQuality, double viewWidth, double viewHeight);
+
 // Counts race frames over 2-second windows; a window below 40 frames per second asks for
 // one lower picture quality. Frames longer than 0.25 s (stalls, a hidden window) are ignored.
 struct FrameRateWatch {

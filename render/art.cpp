@@ -42,9 +42,11 @@ struct ParkMiller {
     }
 };
 
-// A new surface with the drawing origin moved to (ox, oy).
-Image surfaceAt(Canvas& factory, int w, int h, double ox, double oy) {
-    Image image = makeSurface(factory, w, h);
+// A new surface of w x h units drawn at `scale` pixels per unit, with the drawing origin moved
+// to (ox, oy). Everything drawn is in units; only shadow blur is not scaled by the transform.
+Image surfaceAt(Canvas& factory, int w, int h, double ox, double oy, double scale = 1) {
+    Image image = makeSurface(factory, pixelsFor(w, scale), pixelsFor(h, scale));
+    if (scale != 1) image->scale(scale, scale);
     image->translate(ox, oy);
     return image;
 }
@@ -91,9 +93,9 @@ void fillWith(Canvas& c, Gradient g) {
     c.releaseGradient(g);
 }
 
-void glowOn(Canvas& c, std::string_view color, double blur) {
+void glowOn(Canvas& c, std::string_view color, double blur, double scale) {
     c.setShadowColor(color);
-    c.setShadowBlur(blur);
+    c.setShadowBlur(blur * scale);
 }
 
 void glowOff(Canvas& c) { c.setShadowBlur(0); }
@@ -108,8 +110,10 @@ std::string shade(std::string_view color, double t) {
 
 Image makeSurface(Canvas& factory, int w, int h) { return factory.createSurface(w, h); }
 
-Image drawShip(Canvas& factory, std::string_view color, double bank, double glow) {
-    Image image = surfaceAt(factory, 256, 170, 128, 98.6);
+int pixelsFor(int units, double scale) { return std::max(1, static_cast<int>(std::lround(units * scale))); }
+
+Image drawShip(Canvas& factory, std::string_view color, double bank, double glow, double scale) {
+    Image image = surfaceAt(factory, 256, 170, 128, 98.6, scale);
     Canvas& c = *image;
     c.rotate(bank * 0.2);
 
@@ -156,8 +160,8 @@ Image drawShip(Canvas& factory, std::string_view color, double bank, double glow
     return image;
 }
 
-Image drawRock(Canvas& factory) {
-    Image image = surfaceAt(factory, 256, 230, 128, 80);
+Image drawRock(Canvas& factory, double scale) {
+    Image image = surfaceAt(factory, 256, 230, 128, 80, scale);
     Canvas& c = *image;
 
     polygon(c, {{-110, 0}, {-90, 50}, {-60, 90}, {-30, 120}, {0, 145}, {25, 118}, {55, 95}, {85, 60}, {112, 0}});
@@ -187,12 +191,12 @@ Image drawRock(Canvas& factory) {
     return image;
 }
 
-Image drawCrystal(Canvas& factory) {
-    Image image = surfaceAt(factory, 128, 170, 64, 85);
+Image drawCrystal(Canvas& factory, double scale) {
+    Image image = surfaceAt(factory, 128, 170, 64, 85, scale);
     Canvas& c = *image;
     auto outline = [&] { polygon(c, {{0, -70}, {38, -12}, {0, 70}, {-38, -12}}); };
 
-    glowOn(c, "#7ef0ff", 24);
+    glowOn(c, "#7ef0ff", 24, scale);
     outline();
     fillWith(c, linear(c, {-38, -70}, {38, 70}, {{0, "#e9ffff"}, {0.5, "#5ce0ff"}, {1, "#1d6fd1"}}));
     glowOff(c);
@@ -204,11 +208,11 @@ Image drawCrystal(Canvas& factory) {
     return image;
 }
 
-Image drawRing(Canvas& factory) {
-    Image image = surfaceAt(factory, 256, 256, 128, 128);
+Image drawRing(Canvas& factory, double scale) {
+    Image image = surfaceAt(factory, 256, 256, 128, 128, scale);
     Canvas& c = *image;
 
-    glowOn(c, "#ffd56b", 30);
+    glowOn(c, "#ffd56b", 30, scale);
     circle(c, 0, 0, 100);
     strokeWith(c, 26, "#ffcf4a");
     glowOff(c);
@@ -363,12 +367,13 @@ std::string fitIcon(Canvas& factory, const Canvas& image, int w, int h) {
 namespace {
 
 // The ship icon: the player's level frame, wider than the square icons.
-std::string shipIcon(Canvas& factory, const SpriteSet& sprites) {
-    return fitIcon(factory, *sprites.player[1], 160, 106);
+std::string shipIcon(Canvas& factory, std::string_view color, double scale) {
+    return fitIcon(factory, *drawShip(factory, color, 0, 1, scale), pixelsFor(shipIconWidth, scale),
+                   pixelsFor(shipIconHeight, scale));
 }
 
-std::string drawCoinIcon(Canvas& factory) {
-    Image image = surfaceAt(factory, 128, 128, 64, 64);
+std::string drawCoinIcon(Canvas& factory, double scale) {
+    Image image = surfaceAt(factory, 128, 128, 64, 64, scale);
     Canvas& c = *image;
     circle(c, 0, 0, 50);
     fillWith(c, radial(c, {-15, -15}, 5, {0, 0}, 50, {{0, "#fff3b0"}, {0.7, "#e0a225"}, {1, "#8a5a1b"}}));
@@ -382,8 +387,8 @@ std::string drawCoinIcon(Canvas& factory) {
     return c.toDataUrl();
 }
 
-std::string drawTrophyIcon(Canvas& factory) {
-    Image image = surfaceAt(factory, 128, 128, 64, 64);
+std::string drawTrophyIcon(Canvas& factory, double scale) {
+    Image image = surfaceAt(factory, 128, 128, 64, 64, scale);
     Canvas& c = *image;
     c.setFillStyle("#ffcf4a");
     c.setStrokeStyle("#6b4708");
@@ -418,21 +423,27 @@ std::string drawTrophyIcon(Canvas& factory) {
 
 }  // namespace
 
-Icons buildIcons(Canvas& factory, const SpriteSet& sprites) {
+double iconScale(double ratio) { return ratio > 1 ? std::min(ratio, maxIconScale) : 1.0; }
+
+Icons buildIcons(Canvas& factory, double ratio, std::string_view shipColor) {
     Icons icons;
-    if (sprites.player[1]) icons.ship = shipIcon(factory, sprites);
-    if (sprites.crystal) icons.crystal = fitIcon(factory, *sprites.crystal);
-    if (sprites.ring) icons.ring = fitIcon(factory, *sprites.ring);
-    if (sprites.rock) icons.rock = fitIcon(factory, *sprites.rock);
-    icons.coin = drawCoinIcon(factory);
-    icons.trophy = drawTrophyIcon(factory);
+    const double scale = icons.scale = iconScale(ratio);
+    icons.shipColor = isHexColour(shipColor) ? shipColor : defaultShipColor;
+    const int square = pixelsFor(squareIconSize, scale);
+    icons.ship = shipIcon(factory, icons.shipColor, scale);
+    icons.crystal = fitIcon(factory, *drawCrystal(factory, scale), square, square);
+    icons.ring = fitIcon(factory, *drawRing(factory, scale), square, square);
+    icons.rock = fitIcon(factory, *drawRock(factory, scale), square, square);
+    icons.coin = drawCoinIcon(factory, scale);
+    icons.trophy = drawTrophyIcon(factory, scale);
     return icons;
 }
 
 void tintPlayerShip(Canvas& factory, SpriteSet& sprites, Icons& icons, std::string_view color) {
     if (!isHexColour(color)) color = defaultShipColor;
     for (int i = 0; i < 3; ++i) sprites.player[i] = drawShip(factory, color, i - 1);
-    if (!icons.ship.empty()) icons.ship = shipIcon(factory, sprites);
+    icons.shipColor = color;
+    if (!icons.ship.empty()) icons.ship = shipIcon(factory, color, icons.scale);
 }
 
 }  // namespace zl

@@ -6,7 +6,8 @@
 // cached for good; the page gets its content security policy (assets/content-policy.txt) with the
 // SHA-256 of each script (the desktop host works out the same digests from the files it embeds).
 // Only changed files are rewritten and files of older builds are removed, so the folder is always
-// exactly one build.
+// exactly one build. Every compressible file gets Brotli (.br) and gzip (.gz) copies beside it for
+// the server to send; the offline worker gets the build's file list, to store at install.
 //
 //   node scripts/bundle-web.mjs --game build/wasm/web/index.js --assets assets \
 //        --fonts node_modules/@fontsource/fredoka/files --out build/web \
@@ -14,10 +15,11 @@
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { brotliCompressSync, constants as zlib } from 'node:zlib';
+import { brotliCompressSync, gzipSync, constants as zlib } from 'node:zlib';
 
 const BROTLI_BUDGET = 400 * 1024;  // wasm + scripts, compressed: what a first visit downloads
 const FONT_FILES = ['600', '700'].flatMap((w) => ['woff2', 'woff'].map((ext) => `fredoka-latin-${w}-normal.${ext}`));
+const COMPRESSIBLE = /\.(html|js|css|wasm|webmanifest|svg|json)$/;  // fonts and PNGs are compressed already
 const ROOT_FILES = ['manifest.webmanifest', 'sw.js', 'favicon.svg', 'icon-192.png', 'icon-512.png',
                     'quolma-logo.svg', 'quolma-mark.svg'];
 
@@ -83,6 +85,7 @@ function build(opt) {
   files.set(cssName, cssBytes);
 
   for (const name of ROOT_FILES) files.set(name, page(name));
+  files.set('sw.js', offlineWorker(files));
 
   // The policy: the scripts are the boot module, the game module, the updater's binding and
   // the offline cache.
@@ -103,10 +106,34 @@ function build(opt) {
   html = replaceAll(html, '"./boot.js"', `"./${bootName}"`, 'index.html');
   files.set('index.html', Buffer.from(html));
 
-  const brotli = (bytes) => brotliCompressSync(bytes, { params: { [zlib.BROTLI_PARAM_QUALITY]: 11 } }).length;
-  const startupBytes = brotli(wasm) + Object.values(scripts).reduce((sum, bytes) => sum + brotli(bytes), 0);
+  addCompressedCopies(files);
+  const served = (name) => (files.get(name + '.br') ?? files.get(name)).length;
+  const startupBytes = served(wasmName) + Object.keys(scripts).reduce((sum, name) => sum + served(name.slice(1)), 0);
 
   return { files, startupBytes };
+}
+
+// The worker with its build id and the list of files it stores at install: every file but
+// itself and the page (which it stores under the root address). The id changes with any file's
+// bytes, so each build has a cache of its own.
+function offlineWorker(files) {
+  const names = [...files.keys()].filter((name) => name !== 'sw.js' && name !== 'index.html').sort();
+  const build = hex8(names.map((name) => name + ' ' + hex8(files.get(name))).join('\n'));
+  let text = replaceAll(files.get('sw.js').toString(), "'@BUILD@'", `'${build}'`, 'sw.js');
+  text = replaceAll(text, "['@FILES@']", JSON.stringify(names.map((name) => './' + name)), 'sw.js');
+  return Buffer.from(text);
+}
+
+// Brotli and gzip copies of each compressible file, where they come out smaller.
+function addCompressedCopies(files) {
+  for (const [name, bytes] of [...files]) {
+    if (!COMPRESSIBLE.test(name)) continue;
+    const copies = {
+      br: brotliCompressSync(bytes, { params: { [zlib.BROTLI_PARAM_QUALITY]: 11, [zlib.BROTLI_PARAM_SIZE_HINT]: bytes.length } }),
+      gz: gzipSync(bytes, { level: 9 }),
+    };
+    for (const [ext, copy] of Object.entries(copies)) if (copy.length < bytes.length) files.set(`${name}.${ext}`, copy);
+  }
 }
 
 // Makes `out` hold exactly `files`: writes what differs, removes what the build no longer has.
@@ -129,6 +156,6 @@ const opt = options(process.argv);
 const { files, startupBytes } = build(opt);
 sync(opt.out, files);
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
-console.log(`bundle-web: ${files.size} files in ${opt.out}; wasm + scripts ${kb(startupBytes)} after Brotli`);
+console.log(`bundle-web: ${files.size} files in ${opt.out}; wasm + scripts ${kb(startupBytes)} as served with Brotli`);
 if (startupBytes > BROTLI_BUDGET)
   console.warn(`bundle-web: warning: over the ${kb(BROTLI_BUDGET)} start-up budget`);

@@ -1,6 +1,7 @@
 // The server's routes (see game_server.h). File names under /assets/ carry a content hash, so
-// those may be cached for good; every other file is revalidated on each load, and the seasons
-// document is never cached at all.
+// those may be cached for good; every other file (the page and the offline worker among them) is
+// revalidated on each load, and the seasons document is never cached at all. Files of the web
+// build go out as their Brotli or gzip copy when the browser takes one.
 #include "server/game_server.h"
 
 #include <algorithm>
@@ -37,17 +38,27 @@ TextResponse jsonError(http::status status, std::string_view reason) {
 
 TextResponse notFound() { return textResponse(http::status::not_found, "not found\n", "text/plain; charset=utf-8"); }
 
+// How a file goes out: the coding of the bytes sent (empty: as they are), the type of the file
+// they stand for, and whether other codings of it exist (so caches must key on Accept-Encoding).
+struct Coding {
+    std::string_view name;
+    std::string_view type;
+    bool varies = false;
+};
+
 // A file answered from disk, or 404 when `file` is none or cannot be opened.
 Response fileResponse(const Request& request, const std::optional<std::filesystem::path>& file,
-                      std::string_view cacheControl) {
+                      std::string_view cacheControl, const Coding& coding = {}) {
     if (!file) return notFound();
     http::file_body::value_type body;
     boost::beast::error_code error;
     body.open(file->c_str(), boost::beast::file_mode::scan, error);
     if (error) return notFound();
     auto headers = [&](auto& response) {
-        response.set(http::field::content_type, contentType(file->string()));
+        response.set(http::field::content_type, coding.type.empty() ? contentType(file->string()) : coding.type);
         response.set(http::field::cache_control, cacheControl);
+        if (!coding.name.empty()) response.set(http::field::content_encoding, coding.name);
+        if (coding.varies) response.set(http::field::vary, "Accept-Encoding");
     };
     if (request.method() == http::verb::head) {
         TextResponse response{http::status::ok, 11};
@@ -60,6 +71,24 @@ Response fileResponse(const Request& request, const std::optional<std::filesyste
     response.body() = std::move(body);
     response.prepare_payload();
     return response;
+}
+
+// A file of the web build, as its Brotli or gzip copy when the build has one the browser takes.
+// The copies are found by the same path rule as the file, so they cannot lead out of the root.
+Response builtFile(const Request& request, const std::filesystem::path& root, std::string path,
+                   std::string_view cacheControl) {
+    if (path.ends_with('/')) path += "index.html";
+    auto file = resolveRequest(root, path);
+    if (!file) return notFound();
+    auto brotli = resolveRequest(root, path + ".br");
+    auto gzip = resolveRequest(root, path + ".gz");
+    Coding coding{.name = {}, .type = contentType(file->string()), .varies = brotli || gzip};
+    switch (chooseEncoding(request[http::field::accept_encoding], brotli.has_value(), gzip.has_value())) {
+        case Encoding::brotli: coding.name = "br"; return fileResponse(request, brotli, cacheControl, coding);
+        case Encoding::gzip: coding.name = "gzip"; return fileResponse(request, gzip, cacheControl, coding);
+        case Encoding::identity: break;
+    }
+    return fileResponse(request, file, cacheControl, coding);
 }
 
 class GameServer {
@@ -84,7 +113,8 @@ public:
                 message.set("X-Content-Type-Options", "nosniff");
                 if (allowed) {
                     message.set(http::field::access_control_allow_origin, origin);
-                    message.set(http::field::vary, "Origin");
+                    std::string vary(message[http::field::vary]);
+                    message.set(http::field::vary, vary.empty() ? "Origin" : vary + ", Origin");
                 }
             },
             response);
@@ -118,8 +148,7 @@ private:
             return response;
         }
         bool hashed = path->starts_with("/assets/");
-        return fileResponse(request, resolveRequest(config_.root, *path),
-                            hashed ? "public, max-age=31536000, immutable" : "no-cache");
+        return builtFile(request, config_.root, *path, hashed ? "public, max-age=31536000, immutable" : "no-cache");
     }
 
     static TextResponse preflight(bool corsAllowed) {

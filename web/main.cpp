@@ -155,6 +155,7 @@ ordered_json debugAnswer(std::string_view cmd, double arg) {
     if (cmd == "autopilot") return game.autopilot;
     if (cmd == "setAutopilot") return game.autopilot = arg != 0;
     if (cmd == "quality") return game.quality;
+    if (cmd == "demoQuality") return game.demoQuality;
     if (cmd == "dpr") return game.dpr;
     if (cmd == "steerInput") return c.input().steer();
     if (cmd == "storeRun") {

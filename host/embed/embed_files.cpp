@@ -19,10 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Files of the build that are not served: build listings and debugging aids.
+// Files of the build that are not served: build listings, debugging aids, and the compressed
+// copies made for web servers (the table compresses every file itself).
 bool served(const fs::path& relative) {
     std::string name = relative.filename().string();
-    return !name.starts_with(".") && relative.extension() != ".map";
+    fs::path ext = relative.extension();
+    return !name.starts_with(".") && ext != ".map" && ext != ".br" && ext != ".gz";
 }
 
 std::string readFile(const fs::path& path) {

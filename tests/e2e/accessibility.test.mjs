@@ -1,5 +1,7 @@
-// Accessibility of the page's own parts (axe): the splash and the HUD over a running race.
+// Accessibility of the page's own parts (axe): the splash, the HUD over a running race, and
+// zooming.
 import assert from 'node:assert/strict';
+import AxeBuilder from '@axe-core/playwright';
 import { gameTest } from './harness.mjs';
 
 gameTest('the splash has no serious accessibility problem', async ({ page, url, accessibilityProblems }) => {
@@ -23,4 +25,15 @@ gameTest('the race HUD has no serious accessibility problem', async ({ page, ope
   await page.evaluate(() => zl.start(0));
   await page.waitForSelector('#hud:not([hidden]) #hud-count:not([hidden])');
   assert.deepEqual(await accessibilityProblems('#hud'), []);
+});
+
+gameTest('the page can be zoomed, except by touches on the race surface and its buttons', async ({ page, open }) => {
+  await open('?debug');
+  const { violations } = await new AxeBuilder({ page }).withRules(['meta-viewport', 'meta-viewport-large']).analyze();
+  assert.deepEqual(violations.map((v) => v.id), []);
+  await page.evaluate(() => zl.start(0));
+  await page.waitForSelector('#hud:not([hidden])');
+  const gestures = await page.evaluate(() =>
+    ['#game', '#hud-boost', '#hud-pause'].map((s) => getComputedStyle(document.querySelector(s)).touchAction));
+  assert.deepEqual(gestures, ['none', 'none', 'none']);
 });

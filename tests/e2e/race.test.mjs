@@ -72,3 +72,22 @@ gameTest('a race on each of the four regions', async ({ page, open, shot }) => {
     await shot(`region-${region}`);
   }
 }, { timeout: 120000 });
+
+gameTest('on a display of ratio 2 the menu ship is sharp, the demo in blocks, the race at full resolution',
+         async ({ page, open }) => {
+  await open('?debug');
+  const ship = await page.evaluate(() => {
+    const img = document.querySelector('#ui .ship-pic');
+    return { natural: img.naturalWidth, shown: img.getBoundingClientRect().width };
+  });
+  assert.ok(ship.natural >= ship.shown * 2, `a ${ship.natural} px picture shown ${ship.shown} wide`);
+  const surface = () => page.evaluate(() => {
+    const game = document.getElementById('game');
+    return { width: game.width, blocky: game.classList.contains('blocky') };
+  });
+  const demo = await surface();  // half the race's resolution, or coarser on a slow machine
+  assert.ok(demo.blocky && demo.width <= 560, JSON.stringify(demo));
+  await page.evaluate(() => window.zl.start(0));
+  await until(page, () => document.getElementById('game').width === 1120);
+  assert.deepEqual(await surface(), { width: 1120, blocky: false });
+}, { dpr: 2 });

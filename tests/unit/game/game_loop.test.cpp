@@ -22,6 +22,20 @@ TEST(SurfaceScale, PerDisplayRatioAndQuality) {
         for (int q = 0; q < 4; ++q) EXPECT_DOUBLE_EQ(surfaceScale(c.ratio, q), c.byQuality[q]) << c.ratio << " q" << q;
 }
 
+TEST(DemoPixelStep, AboutAMillionPixelsAtMostThenCoarserPerDemoLevel) {
+    struct Case {
+        const char* what;
+        double ratio, width, height;
+        int level, step;
+    };
+    for (auto c : {Case{"the game's own window", 1, 560, 900, 0, 1}, Case{"a laptop's window", 1, 1280, 720, 0, 1},
+                   Case{"a full-HD window", 1, 1920, 1080, 0, 2}, Case{"the game's window at ratio 2", 2, 560, 900, 0, 2},
+                   Case{"a 4K window", 1, 3840, 2160, 0, 3}, Case{"a huge one", 2, 7680, 4320, 0, 4},
+                   Case{"a slow demo, once", 1, 560, 900, 1, 2}, Case{"a slow demo, at its last level", 1, 1920, 1080, 3, 4},
+                   Case{"no size yet", 1, 0, 0, 0, 1}})
+        EXPECT_EQ(demoPixelStep(c.ratio, c.level, c.width, c.height), c.step) << c.what;
+}
+
 TEST(FrameRateWatch, SlowWindowsOnlyAndStallsIgnored) {
     struct Case {
         const char* name;
@@ -83,10 +97,9 @@ TEST_F(GameTest, StorageThatRefusesWritesIsToldOnce) {
 }
 
 TEST_F(GameTest, BootShowsTheMenuAndFadesTheSplash) {
-    window.ratio = 2;
     game.boot();
-    EXPECT_EQ(screen.width(), 1120);
-    EXPECT_EQ(screen.height(), 1800);
+    EXPECT_EQ(screen.width(), 560);
+    EXPECT_EQ(screen.height(), 900);
     EXPECT_EQ(game.renderer().drawDist, 150);
     EXPECT_NE(dom.textOf("ui").find("Race Sunrise Loop"), std::string::npos);
     EXPECT_TRUE(dom.isHidden("hud"));
@@ -148,6 +161,53 @@ TEST_F(GameTest, DemoRunsDimmedAndStartsAfreshAfterItsFinish) {
     ASSERT_TRUE(game.demoRace());
     EXPECT_LT(game.demoRace()->p.z, 1000);
     EXPECT_TRUE(sound.played.empty());  // the demo is silent
+}
+
+// On a dense display the demo behind the menus is drawn at half the race's resolution, in blocks;
+// a race gets the display's full resolution, and the menus the demo's again.
+TEST_F(GameTest, TheDemoTakesFewerPixelsThanARace) {
+    window.ratio = 2;
+    game.boot();
+    EXPECT_EQ(screen.width(), 560);
+    EXPECT_EQ(screen.height(), 900);
+    EXPECT_TRUE(dom.hasClass("game", blockyClass));
+    game.controller().play(0);
+    frame(16);
+    EXPECT_EQ(screen.width(), 1120);
+    EXPECT_EQ(screen.height(), 1800);
+    EXPECT_FALSE(dom.hasClass("game", blockyClass));
+    game.controller().menu();
+    frame(16);
+    EXPECT_EQ(screen.width(), 560);
+    EXPECT_TRUE(dom.hasClass("game", blockyClass));
+
+    // A menu that runs slowly coarsens the demo further; a race keeps its own level.
+    for (int i = 0; i < 62; ++i) frame(1000.0 / 30);
+    EXPECT_EQ(game.demoQuality, 1);
+    EXPECT_EQ(screen.width(), 373);  // 560 / 1.5, rounded
+    EXPECT_EQ(game.renderer().drawDist, 110);
+    EXPECT_EQ(game.quality, 0);
+    game.controller().play(0);
+    frame(16);
+    EXPECT_EQ(screen.width(), 1120);
+    EXPECT_EQ(game.renderer().drawDist, 150);
+}
+
+// The menus' pictures are drawn for the display's pixel ratio, again when the window moves to a
+// display of another ratio, in the ship paint they wore.
+TEST_F(GameTest, PicturesFollowTheDisplaysPixelRatio) {
+    window.ratio = 2;
+    game.boot();
+    EXPECT_EQ(game.icons().scale, 2);
+    tintPlayerShip(screen, game.sprites(), game.icons(), "#ff5a3c");
+    const std::string sharp = game.icons().ship;
+    game.onResize();  // the same display: nothing redrawn
+    EXPECT_EQ(game.icons().ship, sharp);
+    window.ratio = 1;
+    game.onResize();
+    EXPECT_EQ(game.icons().scale, 1);
+    EXPECT_NE(game.icons().ship, sharp);
+    EXPECT_EQ(game.icons().shipColor, "#ff5a3c");
 }
 
 TEST_F(GameTest, FramesAreCappedAndRunWholeTicksCarryingTheRest) {

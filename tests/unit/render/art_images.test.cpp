@@ -171,10 +171,49 @@ TEST(ArtIcons, FitIconScalesToTheTighterSideAndCentres) {
     }
 }
 
+// The surface an icon's address was encoded from.
+DrawCall iconDrawing(const RecordingCanvas& factory, const std::string& url) {
+    auto drawn = factory.encoded(url);
+    return drawn.empty() ? DrawCall{} : drawn[0];
+}
+
+TEST(ArtIcons, DrawnAtTheDisplaysPixelRatio) {
+    struct Case {
+        double ratio;
+        double scale;
+        int shipW, shipH, square;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {1, 1, 220, 146, 128}, {2, 2, 440, 292, 256}, {1.25, 1.25, 275, 183, 160},
+             {4, 3, 660, 438, 384},   // capped
+             {0, 1, 220, 146, 128},   // unknown
+             {0.8, 1, 220, 146, 128},
+         }) {
+        RecordingCanvas factory;
+        Icons icons = buildIcons(factory, c.ratio);
+        EXPECT_EQ(icons.scale, c.scale) << c.ratio;
+        EXPECT_TRUE(hasCall(factory, "createSurface", {double(c.shipW), double(c.shipH)})) << c.ratio;
+        EXPECT_TRUE(hasCall(factory, "createSurface", {double(c.square), double(c.square)})) << c.ratio;
+        // The ship is drawn afresh at the scale, never enlarged from a smaller image.
+        EXPECT_TRUE(hasCall(factory, "createSurface", {std::round(256 * c.scale), std::round(170 * c.scale)}));
+        const DrawCall ship = iconDrawing(factory, icons.ship);
+        EXPECT_EQ(ship.op, "drawImage");
+        ASSERT_EQ(ship.args.size(), 4u);
+        EXPECT_GE(ship.args[2], c.shipW - 1) << c.ratio;
+    }
+    // The transform scales every shape; a glow's blur is scaled by hand.
+    RecordingCanvas factory;
+    Image crystal = drawCrystal(factory, 2);
+    EXPECT_EQ(crystal->width(), 256);
+    EXPECT_TRUE(hasCall(recorded(crystal), "scale", {2, 2}));
+    EXPECT_TRUE(hasCall(recorded(crystal), "setShadowBlur", {48}));
+    EXPECT_TRUE(recorded(drawCrystal(factory)).named("scale").empty());
+}
+
 TEST(ArtTint, RepaintsThePlayerFramesAndTheShipIconOnly) {
     RecordingCanvas factory;
     SpriteSet set = buildSprites(factory);
-    Icons icons = buildIcons(factory, set);
+    Icons icons = buildIcons(factory, 2);
     const Icons before = icons;
     const Canvas* rival = set.rivals[0][1].get();
     const Canvas* oldLevel = set.player[1].get();
@@ -186,10 +225,12 @@ TEST(ArtTint, RepaintsThePlayerFramesAndTheShipIconOnly) {
     }
     EXPECT_NE(set.player[1].get(), oldLevel);
     EXPECT_NE(icons.ship, before.ship);
-    EXPECT_EQ(factory.encoded(icons.ship)[0].image, recorded(set.player[1]).serial());
+    EXPECT_EQ(icons.shipColor, "#ff5a3c");
+    EXPECT_EQ(iconDrawing(factory, icons.ship).args[2], iconDrawing(factory, before.ship).args[2]);  // still at 2
     EXPECT_EQ(icons.crystal, before.crystal);
     EXPECT_EQ(icons.trophy, before.trophy);
     EXPECT_EQ(set.rivals[0][1].get(), rival);
+    EXPECT_EQ(buildIcons(factory, 1, icons.shipColor).shipColor, "#ff5a3c");  // a new ratio keeps the paint
 
     tintPlayerShip(factory, set, icons);  // unequipped
     EXPECT_EQ(bodyColor(recorded(set.player[0])), "#2ea9d5");
