@@ -318,13 +318,12 @@ struct GameRig {
     RecordingSound sound;
     Game game{GameEnv{screen, dom, clock, window, store, sound, [] { return 0.5; }, [] {}}};
     RaceController& ctrl() { return game.controller(); }
-    // Races at the shortest draw distance: the race is under test here, not the picture.
-    void boot() {
-        game.boot();
-        game.renderer().drawDist = 2;
-    }
+    void boot() { game.boot(); }
+    // Frames at the shortest draw distance: the race is under test here, not the picture. (The
+    // game sets the quality level's distance whenever it fits the surface, as when a race begins.)
     void frame(double ms) {
         screen.clear();
+        game.renderer().drawDist = 2;
         clock.frame(ms);
     }
 };
