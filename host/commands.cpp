@@ -49,7 +49,7 @@ void addHostCommands(CommandRouter& router, HostFacilities facilities) {
         {"window.is_visible", &WindowState::visible},
     };
     for (auto [command, flag] : flags)
-        router.add(command, windowQuery(state, [flag](const WindowState& w) { return json(w.*flag); }));
+        router.add(command, windowQuery(state, [flag = flag](const WindowState& w) { return json(w.*flag); }));
     for (const char* always : {"window.is_resizable", "window.is_maximizable",
                                "window.is_minimizable", "window.is_closable",
                                "window.is_decorated", "window.is_enabled"})
