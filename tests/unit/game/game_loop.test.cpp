@@ -57,8 +57,8 @@ TEST(FrameRateWatch, SlowWindowsOnlyAndStallsIgnored) {
     }
 }
 
-class GameTest : public ::testing::Test {
-protected:
+// A whole game over fakes.
+struct GameOverFakes {
     RecordingCanvas screen;
     RecordingDom dom;
     ManualClock clock;
@@ -67,6 +67,10 @@ protected:
     RecordingSound sound;
     int published = 0;
     Game game{GameEnv{screen, dom, clock, window, store, sound, [] { return 0.5; }, [this] { ++published; }}};
+};
+
+class GameTest : public ::testing::Test, protected GameOverFakes {
+protected:
 
     // One display frame `ms` after the last; the canvas keeps only this frame's calls.
     void frame(double ms) {
@@ -309,14 +313,7 @@ TEST_F(GameTest, AutosaveEveryFiveSeconds) {
 }
 
 // A whole game over fakes, for tests that run more than one game.
-struct GameRig {
-    RecordingCanvas screen;
-    RecordingDom dom;
-    ManualClock clock;
-    FakeWindow window;
-    MemoryStore store;
-    RecordingSound sound;
-    Game game{GameEnv{screen, dom, clock, window, store, sound, [] { return 0.5; }, [] {}}};
+struct GameRig : GameOverFakes {
     RaceController& ctrl() { return game.controller(); }
     void boot() { game.boot(); }
     // Frames at the shortest draw distance: the race is under test here, not the picture. (The
