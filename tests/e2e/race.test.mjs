@@ -91,3 +91,33 @@ gameTest('on a display of ratio 2 the menu ship is sharp, the demo in blocks, th
   await until(page, () => document.getElementById('game').width === 1120);
   assert.deepEqual(await surface(), { width: 1120, blocky: false });
 }, { dpr: 2 });
+
+// The day's best daily sprint comes back as a see-through ship on the next one: it drives its own
+// line while the player idles, the HUD tells the gap, and it crosses the line at the first run's time.
+gameTest('the best daily sprint races again as a ghost and finishes at its time', async ({ page, open, shot,
+                                                                                         accessibilityProblems }) => {
+  await open('?debug');
+  await page.evaluate(() => {
+    window.zl.startDaily();
+    window.zl.autopilot = true;
+  });
+  await until(page, () => window.zl.ended, undefined, 150000);
+  const best = await page.evaluate(() => window.zl.save.daily.best);
+  assert.ok(await page.evaluate(() => localStorage.getItem('zephlark.ghost.v1')), 'the run is stored');
+
+  await page.evaluate(() => {
+    window.zl.autopilot = false;
+    window.zl.startDaily();
+  });
+  assert.equal(await page.evaluate(() => window.zl.ghost.time), best);
+  await page.keyboard.down('ArrowLeft');  // off the road and slow: the ghost draws away
+  await until(page, () => window.zl.ghost.z - window.zl.race.p.z > 1500);
+  await page.keyboard.up('ArrowLeft');
+  assert.match(await page.textContent('#hud-gap-time'), /^\+\d+\.\d\d$/);
+  assert.equal(await page.isVisible('#hud-gap'), true);
+  assert.deepEqual(await accessibilityProblems('#hud'), []);
+  await shot('ghost-on-the-road');
+
+  await until(page, () => window.zl.ghost.state === 'done', undefined, 150000);
+  assert.equal(await page.evaluate(() => window.zl.ghost.finished), best);
+}, { timeout: 240000 });
