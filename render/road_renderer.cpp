@@ -393,8 +393,9 @@ void RoadRenderer::drawSegment(Canvas& screen, const Race& race, const VisibleSe
     setAlpha(screen, 1);
 }
 
-// The player's own ship images, see-through, at the ghost's place on the road and at the size the
-// player's ship has there.
+// The player's own ship images at the ghost's place on the road and at the size the player's ship
+// has there, added faintly onto what lies below: a ghost glows over the road instead of darkening it,
+// so it reads as no solid ship.
 void RoadRenderer::drawGhost(Canvas& screen, const GhostShip& ghost, const VisibleSegment& v) {
     const ProjectedPoint& a = v.p1;
     const ProjectedPoint& b = v.p2;
@@ -408,7 +409,9 @@ void RoadRenderer::drawGhost(Canvas& screen, const GhostShip& ghost, const Visib
     double x = a.x + (b.x - a.x) * t + hw * ghost.x;
     double y = a.y + (b.y - a.y) * t;
     setAlpha(screen, ghostAlpha * (1 - v.fog * 0.6));
+    screen.setCompositeOperation("lighter");
     screen.drawImage(*image, x - w / 2, y - 0.92 * h, w, h);
+    screen.setCompositeOperation("source-over");
 }
 
 // [ship]

@@ -83,7 +83,7 @@ struct GhostShip {
     double z = 0, x = 0;  // as the player's: distance and lateral position
     double steer = 0;     // -1..1, the ship's lean
 };
-inline constexpr double ghostAlpha = 0.45;
+inline constexpr double ghostAlpha = 0.6;
 
 // Where the camera stands for one frame.
 struct Camera {

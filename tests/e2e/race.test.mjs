@@ -110,13 +110,11 @@ gameTest('the best daily sprint races again as a ghost and finishes at its time'
     window.zl.startDaily();
   });
   assert.equal(await page.evaluate(() => window.zl.ghost.time), best);
-  await page.keyboard.down('ArrowLeft');  // off the road and slow: the ghost draws away
-  await until(page, () => window.zl.ghost.z - window.zl.race.p.z > 1500);
-  await page.keyboard.up('ArrowLeft');
+  await until(page, () => window.zl.ghost.z - window.zl.race.p.z > 150);  // the idle player falls behind
+  await shot('ghost-on-the-road');  // at once: the ghost draws away fast
   assert.match(await page.textContent('#hud-gap-time'), /^\+\d+\.\d\d$/);
   assert.equal(await page.isVisible('#hud-gap'), true);
   assert.deepEqual(await accessibilityProblems('#hud'), []);
-  await shot('ghost-on-the-road');
 
   await until(page, () => window.zl.ghost.state === 'done', undefined, 150000);
   assert.equal(await page.evaluate(() => window.zl.ghost.finished), best);

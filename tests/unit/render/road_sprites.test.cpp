@@ -125,8 +125,8 @@ TEST_F(RoadSprites, ShipStandsOnTheLookAheadRowAndBobs) {
     EXPECT_NEAR(screen.named("drawImage").back().args[1], 0.91 * H - 0.92 * shipH + 2, 1e-9);
 }
 
-// A ghost is the player's own ship, see-through, standing where the player's ship would stand at
-// its distance and lane; behind the camera it is not drawn.
+// A ghost is the player's own ship, faint and added onto the road, standing where the player's ship
+// would stand at its distance and lane; behind the camera it is not drawn.
 TEST_F(RoadSprites, TheGhostIsTheShipSeeThroughOnItsOwnLine) {
     struct Case {
         const char* what;
@@ -143,18 +143,23 @@ TEST_F(RoadSprites, TheGhostIsTheShipSeeThroughOnItsOwnLine) {
         // The ship's images drawn before the player's own (the last image), with the alpha then.
         std::vector<DrawCall> drawn;
         std::vector<double> alphas;
+        std::vector<std::string> composites;
         double alpha = 1;
+        std::string composite = "source-over";
         for (const DrawCall& call : screen.calls) {
             if (call.op == "setGlobalAlpha") alpha = call.args[0];
+            if (call.op == "setCompositeOperation") composite = call.text;
             for (int f = 0; f < 3; ++f)
                 if (call.op == "drawImage" && call.image == serialOf(sprites.player[f])) {
                     drawn.push_back(call);
                     alphas.push_back(alpha);
+                    composites.push_back(composite);
                 }
         }
         ASSERT_FALSE(drawn.empty());
         EXPECT_EQ(drawn.back().image, serialOf(sprites.player[1])) << c.what;
         EXPECT_EQ(alphas.back(), 1) << "the player's own ship is solid: " << c.what;
+        EXPECT_EQ(composites.back(), "source-over") << c.what;
         drawn.pop_back();
         alphas.pop_back();
         if (c.frame < 0) {
@@ -165,6 +170,7 @@ TEST_F(RoadSprites, TheGhostIsTheShipSeeThroughOnItsOwnLine) {
         EXPECT_EQ(drawn[0].image, serialOf(sprites.player[c.frame])) << c.what;
         EXPECT_GT(alphas[0], 0.2) << c.what;
         EXPECT_LE(alphas[0], ghostAlpha) << c.what;
+        EXPECT_EQ(composites[0], "lighter") << "a ghost glows: " << c.what;
         const double z = ghost.z + lookAhead;
         const VisibleSegment* v = visibleAt(static_cast<int>(z / segmentLength));
         ASSERT_NE(v, nullptr) << c.what;
