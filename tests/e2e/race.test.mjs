@@ -93,7 +93,8 @@ gameTest('on a display of ratio 2 the menu ship is sharp, the demo in blocks, th
 }, { dpr: 2 });
 
 // The day's best daily sprint comes back as a see-through ship on the next one: it drives its own
-// line while the player idles, the HUD tells the gap, and it crosses the line at the first run's time.
+// line ahead of a player who never boosts, the HUD tells the gap, and it crosses the line at the
+// first run's time.
 gameTest('the best daily sprint races again as a ghost and finishes at its time', async ({ page, open, shot,
                                                                                          accessibilityProblems }) => {
   await open('?debug');
@@ -110,7 +111,20 @@ gameTest('the best daily sprint races again as a ghost and finishes at its time'
     window.zl.startDaily();
   });
   assert.equal(await page.evaluate(() => window.zl.ghost.time), best);
-  await until(page, () => window.zl.ghost.z - window.zl.race.p.z > 150);  // the idle player falls behind
+  // The player keeps to the ghost's lane without boosting, so the ghost draws ahead in sight.
+  await page.evaluate(() => {
+    const key = (type, name) => window.dispatchEvent(new KeyboardEvent(type, { key: name }));
+    const follow = () => {
+      if (!window.zl.ghost) return;
+      const dx = window.zl.ghost.x - window.zl.race.p.x;
+      key(dx < -0.05 ? 'keydown' : 'keyup', 'ArrowLeft');
+      key(dx > 0.05 ? 'keydown' : 'keyup', 'ArrowRight');
+      requestAnimationFrame(follow);
+    };
+    follow();
+  });
+  await until(page, () => window.zl.ghost.z - window.zl.race.p.z > 150 &&
+                          Math.abs(window.zl.ghost.x - window.zl.race.p.x) < 0.3);
   await shot('ghost-on-the-road');  // at once: the ghost draws away fast
   assert.match(await page.textContent('#hud-gap-time'), /^\+\d+\.\d\d$/);
   assert.equal(await page.isVisible('#hud-gap'), true);
