@@ -3,6 +3,9 @@
 // Reports frames per second, main-thread CPU per frame, the 95th-percentile frame interval and
 // the long tasks (over 50 ms), with the season's particles over the race and without them
 // (--particles on,off). --scene menu measures the main menu with the demo race behind it instead.
+// --ghost off,on races today's daily sprint instead of a track, without and with the ghost of an
+// earlier autopilot run of it (raced once to its finish before measuring), and reports on how many of
+// the measured frames the ghost stood within sight.
 // The main-thread CPU comes twice: the browser's task time (wall clock, which other programs on a
 // busy machine inflate) and, from a trace of the measured seconds, the thread's own CPU time.
 // Run on demand through bench/frame-cost; it is not part of the test suite.
@@ -23,6 +26,7 @@ const options = {
   width: 560,
   height: 900,
   trace: 1, // 0: no trace, no thread-time figure
+  ghost: '', // "off,on": today's daily sprint without and with a ghost
 };
 for (let k = 2; k < process.argv.length; k += 2) {
   const name = process.argv[k].replace(/^--/, '');
@@ -73,7 +77,26 @@ function percentile(values, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 }
 
-async function measure(browser, address, dpr, particles) {
+// Today's daily sprint raced once by the autopilot: the stored ghost and save data it leaves.
+async function ghostKeys(browser, address) {
+  const context = await browser.newContext({ viewport: { width: options.width, height: options.height } });
+  const page = await context.newPage();
+  await page.goto(`${address}/?debug`);
+  await page.waitForFunction(() => window.zl !== undefined, null, { timeout: 30000 });
+  await page.evaluate(() => {
+    window.zl.startDaily();
+    window.zl.autopilot = true;
+  });
+  await page.waitForFunction(() => window.zl.ended, null, { timeout: 300000, polling: 1000 });
+  const keys = await page.evaluate(() => ({
+    'zephlark.save.v1': localStorage.getItem('zephlark.save.v1'),
+    'zephlark.ghost.v1': localStorage.getItem('zephlark.ghost.v1'),
+  }));
+  await context.close();
+  return keys;
+}
+
+async function measure(browser, address, dpr, particles, ghost) {
   const level = options.scene === 'race' ? 'quality' : 'demoQuality';  // the level that steps here
   const context = await browser.newContext({ viewport: { width: options.width, height: options.height },
                                              deviceScaleFactor: dpr });
@@ -82,18 +105,27 @@ async function measure(browser, address, dpr, particles) {
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.addInitScript((fx) => localStorage.setItem('quolma.qm.zephlark', JSON.stringify({ v: 1, fx })),
                            particles === 'on' ? 'auto' : 'off');
+  if (ghost) {
+    const keys = { ...ghost.keys };
+    if (ghost.mode !== 'on') delete keys['zephlark.ghost.v1'];
+    await page.addInitScript((keys) => {
+      for (const [key, value] of Object.entries(keys)) localStorage.setItem(key, value);
+    }, keys);
+  }
   await page.goto(`${address}/?debug&season=winter`);
   await page.waitForFunction(() => window.zl !== undefined, null, { timeout: 30000 });
   if (options.scene === 'race') {
     await page.evaluate((track) => {
-      window.zl.start(track);
+      if (track === 'daily') window.zl.startDaily();
+      else window.zl.start(track);
       window.zl.autopilot = true;
-    }, options.track);
+    }, ghost ? 'daily' : options.track);
   }
 
   // Quality is sampled every frame through the whole race, warm-up included.
   await page.evaluate((level) => {
-    window.__cost = { stamps: [], worstQuality: 0, recording: false, frames: 0, steps: [], longTasks: 0 };
+    window.__cost = { stamps: [], worstQuality: 0, recording: false, frames: 0, steps: [], longTasks: 0,
+                      ghostSamples: 0, ghostInSight: 0 };
     new PerformanceObserver((list) => {
       if (window.__cost.recording) window.__cost.longTasks += list.getEntries().length;
     }).observe({ type: 'longtask' });
@@ -101,6 +133,12 @@ async function measure(browser, address, dpr, particles) {
       const cost = window.__cost;
       if (cost.recording) cost.stamps.push(t);
       if (++cost.frames % 30 === 0) {
+        const ghost = cost.recording && window.zl.ghost;
+        if (ghost) {  // ahead of the camera (539 units behind the ship) and within the drawn road
+          const ahead = ghost.z - window.zl.race.p.z;
+          cost.ghostSamples += 1;
+          if (ghost.state !== 'done' && ahead > -500 && ahead < window.zl.view.drawDist * 200) cost.ghostInSight += 1;
+        }
         const quality = window.zl[level];
         if (quality > cost.worstQuality) cost.steps.push(`${quality} at ${(t / 1000).toFixed(1)} s`);
         cost.worstQuality = Math.max(cost.worstQuality, quality);
@@ -142,6 +180,7 @@ async function measure(browser, address, dpr, particles) {
     dpr: window.zl.dpr,
     state: window.zl.race && window.zl.race.state,
     particles: window.qm ? window.qm.debug().fx.particles : 0,
+    ghostInSight: window.__cost.ghostSamples ? window.__cost.ghostInSight / window.__cost.ghostSamples : null,
   }), level);
   await context.close();
 
@@ -161,6 +200,7 @@ async function measure(browser, address, dpr, particles) {
     steps: result.steps,
     surfaceDpr: result.dpr,
     raceState: result.state,
+    ghostInSight: result.ghostInSight,
     measuredFrom,
     errors,
   };
@@ -182,10 +222,13 @@ try {
       '--no-first-run',
     ],
   });
+  const keys = options.ghost ? await ghostKeys(browser, address) : null;
+  const ghostModes = options.ghost ? String(options.ghost).split(',') : [''];
   for (const dpr of String(options.dpr).split(',').map(Number)) {
-    for (const particles of String(options.particles).split(',')) for (let run = 0; run < options.runs; ++run) {
-      const r = await measure(browser, address, dpr, particles);
+    for (const particles of String(options.particles).split(',')) for (const mode of ghostModes) for (let run = 0; run < options.runs; ++run) {
+      const r = await measure(browser, address, dpr, particles, keys && { keys, mode });
       console.log(
+        (mode ? `daily sprint, ghost ${mode}` + (r.ghostInSight === null ? '' : ` (in sight ${(100 * r.ghostInSight).toFixed(0)} % of samples)`) + ': ' : '') +
         `${options.width} x ${options.height} dpr ${r.dpr}, ${r.particles} particles: ${r.fps.toFixed(1)} fps, main-thread CPU ${r.cpuPerFrameMs.toFixed(2)} ms/frame` +
           (options.trace ? ` (thread time ${r.threadCpuPerFrameMs.toFixed(2)})` : '') + ', ' +
           `p95 interval ${r.p95IntervalMs.toFixed(1)} ms, ${r.longTasks} long tasks, quality ${r.worstQuality} at worst ` +

@@ -1,9 +1,13 @@
-// Speed of the race model: generating tracks, one race step in mid-race, a whole bot race.
+// Speed of the race model: generating tracks, one race step in mid-race, a whole bot race, and the
+// ghost of a daily sprint (its stored size, and the replay a daily sprint's start pays for it).
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
 #include "bench/mid_race.h"
+#include "game/ghost.h"
+#include "game/loop.h"
+#include "race/bot.h"
 #include "race/catalogue.h"
 #include "race/random.h"
 #include "race/track.h"
@@ -71,6 +75,39 @@ void wholeBotRace(benchmark::State& state) {
     state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(wholeBotRace)->Unit(benchmark::kMillisecond);
+
+// Today's 2-lap daily sprint driven by the bot at skill 0.9 (argument 0), or by the bot with a
+// shaky finger that moves the steering by up to 0.05 every tick (argument 1, steering that hardly
+// ever holds still), stored as a ghost: the record's bytes (target: under 8 KB) and the time to
+// read and replay it, as the start of the next daily sprint does.
+void ghostOfADailySprint(benchmark::State& state) {
+    const std::string day = "2026-12-16";
+    const TrackDef def = dailyTrackDef(day);
+    const Race start(def);
+    Race race = start;
+    SeededRandom random(1);
+    const auto next = [&random] { return random.next(); };
+    GhostRecord record{.day = day, .seed = def.seed, .laps = def.laps};
+    while (race.state != RaceState::done) {
+        RaceInput input = botInput(race, 0.9, next);
+        if (state.range(0) == 1) input.steer += random.range(-0.05, 0.05);
+        record.inputs.push_back(steppedInput(input));
+        race.update(tickSeconds, record.inputs.back());
+        race.events.clear();
+    }
+    record.time = race.p.finished;
+    const std::string text = writeGhost(record);
+    bool replayed = false;
+    for (auto _ : state) {
+        auto ghost = Ghost::replay(start, *readGhost(text));
+        replayed = ghost.has_value();
+        benchmark::DoNotOptimize(ghost);
+    }
+    if (!replayed) state.SkipWithError("the ghost did not replay to its time");
+    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["ticks"] = static_cast<double>(record.inputs.size());
+}
+BENCHMARK(ghostOfADailySprint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zl::bench

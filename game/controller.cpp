@@ -50,9 +50,12 @@ void RaceController::startRace(const TrackDef& trackDef, const RaceSnapshotData*
     inputs_.clear();
     inputs_.reserve(expectedTicks);
     // readRun lets only fitting runs through; one that does not fit leaves the race fresh.
-    if (snapshot) static_cast<void>(race_->restore(*snapshot));
+    fromStart_ = !(snapshot && race_->restore(*snapshot));
+    // A resumed race has no ghost: the ghost runs from the start, tick for tick with the player.
+    ghost_.reset();
+    if (fromStart_) ghost_ = loadGhost(trackDef);
     screens_->showHud(trackDef);
-    screens_->updateHud(*race_);
+    screens_->updateHud(*race_, ghostGap());
     addCount(env_.save.races, 1);
     writeSave(env_.store, env_.save);
     env_.sound.startMusic();
@@ -103,10 +106,30 @@ void RaceController::refreshResumeHint() {
     screens_->saved = runDef.name + " · lap " + std::to_string(probe.lap()) + " of " + std::to_string(probe.laps);
 }
 
+std::optional<Ghost> RaceController::loadGhost(const TrackDef& def) {
+    if (def.index >= 0) return std::nullopt;
+    StoreRead read = env_.store.get(ghostKey);
+    if (read.status != StoreStatus::ok) return std::nullopt;
+    auto record = zl::readGhost(read.text);
+    const DailyRecord& daily = env_.save.daily;
+    if (!record || record->day != today() || record->seed != def.seed || record->laps != def.laps ||
+        daily.day != today() || record->time < daily.best)
+        return std::nullopt;
+    const Race start(def, record->perks);
+    return Ghost::replay(start, std::move(*record));
+}
+
+std::optional<double> RaceController::ghostGap() const {
+    if (!ghost_ || !race_) return std::nullopt;
+    return ghost_->gap(*race_);
+}
+
 void RaceController::tick(const RaceInput& input) {
     if (!running()) return;
-    inputs_.push_back(input);
-    race_->update(tickSeconds, input);
+    const RaceInput consumed = steppedInput(input);
+    inputs_.push_back(consumed);
+    race_->update(tickSeconds, consumed);
+    if (ghost_) ghost_->tick();
 }
 
 void RaceController::afterTicks(double frameSeconds) {
@@ -154,6 +177,10 @@ void RaceController::finishRace() {
     if (env_.points) env_.points(outcome.seasonPoints);
     writeSave(env_.store, env_.save);
     const RaceResult& result = outcome.result;
+    // Today's best daily sprint becomes the ghost, when its inputs hold the whole race.
+    if (result.daily && result.best && fromStart_ && inputs_.size() <= maxGhostTicks)
+        env_.store.set(ghostKey, writeGhost({.day = today(), .seed = def_->seed, .laps = def_->laps,
+                                             .perks = race_->perks, .time = result.time, .inputs = inputs_}));
     env_.sound.play(result.daily || result.place <= 3 ? "win" : "lose");
 
     int finished = serial_;

@@ -1,5 +1,6 @@
 // The race controller: starts, pauses, resumes and ends races, keeps the stored copy of an
-// interrupted race ("zephlark.run.v1"), advances the running race one tick at a time with the
+// interrupted race ("zephlark.run.v1") and the ghost of today's best daily sprint
+// ("zephlark.ghost.v1"), advances the running race (and its ghost) one tick at a time with the
 // player's input, and plays each frame's race events. The finish's bookkeeping is
 // recordFinish (progress/finish.h); the player's keys and pointer are PlayerInput.
 #pragma once
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/ghost.h"
 #include "game/input.h"
 #include "game/sound.h"
 #include "platform/clock.h"
@@ -23,6 +25,7 @@
 namespace zl {
 
 inline constexpr std::string_view runKey = "zephlark.run.v1";
+inline constexpr std::string_view ghostKey = "zephlark.ghost.v1";
 inline constexpr double resultsDelayMs = 1300;
 inline constexpr double steerHintDelayMs = 3300;
 inline constexpr double autosaveSeconds = 5;
@@ -52,8 +55,12 @@ public:
     std::optional<RaceSnapshotData> readRun();  // only a run that a race of its track accepts
     void clearRun();
     void refreshResumeHint();
+    // Today's stored ghost for a fresh race of `def`: none unless it is today's daily sprint's,
+    // its run is no better than today's best, and it replays to its recorded time.
+    std::optional<Ghost> loadGhost(const TrackDef& def);
 
-    // One tick of the running race with its input: the only way a race advances.
+    // One tick of the running race with its input, steering in hundredths (what a ghost stores),
+    // and of its ghost: the only way a race advances.
     void tick(const RaceInput& input);
     // After a frame's ticks: the countdown beeps, the race's events, and the autosave.
     void afterTicks(double frameSeconds);
@@ -85,6 +92,8 @@ public:
     bool ended() const { return ended_; }
     bool running() const { return race_ && !paused_ && !ended_; }
     int raceSerial() const { return serial_; }  // counts race starts
+    const Ghost* ghost() const { return ghost_ ? &*ghost_ : nullptr; }
+    std::optional<double> ghostGap() const;  // seconds behind the ghost; none without one
     // The current race's inputs, one per tick since its start (or its resumption): replaying
     // them on a race started the same way gives the same race.
     const std::vector<RaceInput>& inputs() const { return inputs_; }
@@ -103,6 +112,8 @@ private:
     int lastBeep_ = 4;
     double autosave_ = 0;  // seconds since the last autosave; not reset at a race start
     std::vector<RaceInput> inputs_;
+    bool fromStart_ = false;       // inputs_ hold the whole race: it was not resumed
+    std::optional<Ghost> ghost_;  // beside a daily sprint: the best run earlier today
     int serial_ = 0;  // a late timer knows by it whether its race is still current
 };
 

@@ -158,14 +158,17 @@ void Game::onFrame(double t) {
 
 void Game::raceFrame(Race& race, double frameSeconds) {
     RaceController& c = controller_;
+    auto ghostPlace = [&c] { return c.ghost() ? ShipPlace{c.ghost()->race().p.z, c.ghost()->race().p.x} : ShipPlace{}; };
     if (c.raceSerial() != tickedRace_) {
         tickedRace_ = c.raceSerial();
         raceTick_.start(race);
+        ghostBefore_ = ghostPlace();
     }
     if (c.running()) {
         watchFrameRate(frameSeconds);
         for (int n = raceTick_.take(frameSeconds); n > 0 && race.state != RaceState::done; --n) {
             raceTick_.before = poseOf(race);
+            ghostBefore_ = ghostPlace();
             // The player's input is taken every tick, so that a boost press never outlives its tick.
             RaceInput input = c.input().take();
             if (autopilot) input = botInput(race, 0.9, env_.random);
@@ -173,8 +176,18 @@ void Game::raceFrame(Race& race, double frameSeconds) {
         }
         c.afterTicks(frameSeconds);
     }
-    drawBetweenTicks(race, raceTick_, c.paused() ? 0 : std::min(maxAnimSeconds, frameSeconds));
-    screens_->updateHud(race);
+    const std::optional<GhostShip> ghost = ghostBetweenTicks(raceTick_);
+    drawBetweenTicks(race, raceTick_, c.paused() ? 0 : std::min(maxAnimSeconds, frameSeconds), ghost ? &*ghost : nullptr);
+    screens_->updateHud(race, c.ghostGap());
+}
+
+// The ghost is drawn between its last two ticks like the player's ship, until it is over the line.
+std::optional<GhostShip> Game::ghostBetweenTicks(const FixedTick& tick) const {
+    const Ghost* ghost = controller_.ghost();
+    if (!ghost || ghost->race().state == RaceState::done) return std::nullopt;
+    const Race& run = ghost->race();
+    const ShipPlace place = blend(ghostBefore_, ShipPlace{run.p.z, run.p.x}, tick.alpha());
+    return GhostShip{place.z, place.x, run.steerNow};
 }
 
 void Game::demoFrame(double frameSeconds) {
@@ -202,10 +215,10 @@ void Game::demoFrame(double frameSeconds) {
 
 // The ships are drawn where they stand between the last two ticks, then put back: the race's
 // own state stays that of its last tick.
-void Game::drawBetweenTicks(Race& race, const FixedTick& tick, double animSeconds) {
+void Game::drawBetweenTicks(Race& race, const FixedTick& tick, double animSeconds, const GhostShip* ghost) {
     const RacePose now = poseOf(race);
     setPose(race, blend(tick.before, now, tick.alpha()));
-    renderer_->render(env_.screen, race, viewWidth, viewHeight, dpr, animSeconds);
+    renderer_->render(env_.screen, race, viewWidth, viewHeight, dpr, animSeconds, ghost);
     setPose(race, now);
 }
 

@@ -86,7 +86,8 @@ private:
     void requestFrame();
     void raceFrame(Race& race, double frameSeconds);
     void demoFrame(double frameSeconds);
-    void drawBetweenTicks(Race& race, const FixedTick& tick, double animSeconds);
+    void drawBetweenTicks(Race& race, const FixedTick& tick, double animSeconds, const GhostShip* ghost = nullptr);
+    std::optional<GhostShip> ghostBetweenTicks(const FixedTick& tick) const;
 
     GameEnv env_;
     NoticedStore store_;  // env_.store; every write of the game and the layer goes through it
@@ -103,6 +104,7 @@ private:
     bool surfaceForRace_ = false;  // the surface is sized for a race (else for the demo)
     FixedTick raceTick_;
     int tickedRace_ = 0;  // the controller's race serial that raceTick_ belongs to
+    ShipPlace ghostBefore_;  // the ghost before its last tick
     std::unique_ptr<Race> demo_;
     FixedTick demoTick_;
 };

@@ -14,11 +14,15 @@ RacePose poseOf(const Race& race) {
     return pose;
 }
 
+ShipPlace blend(ShipPlace from, ShipPlace to, double alpha) {
+    return {from.z + (to.z - from.z) * alpha, from.x + (to.x - from.x) * alpha};
+}
+
 RacePose blend(const RacePose& from, const RacePose& to, double alpha) {
-    auto mix = [alpha](ShipPlace a, ShipPlace b) { return ShipPlace{a.z + (b.z - a.z) * alpha, a.x + (b.x - a.x) * alpha}; };
     RacePose pose = to;
-    pose.player = mix(from.player, to.player);
-    for (std::size_t i = 0; i < std::min(from.carCount, to.carCount); ++i) pose.cars[i] = mix(from.cars[i], to.cars[i]);
+    pose.player = blend(from.player, to.player, alpha);
+    for (std::size_t i = 0; i < std::min(from.carCount, to.carCount); ++i)
+        pose.cars[i] = blend(from.cars[i], to.cars[i], alpha);
     return pose;
 }
 

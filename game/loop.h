@@ -29,7 +29,8 @@ struct RacePose {
 };
 
 RacePose poseOf(const Race& race);
-RacePose blend(const RacePose& from, const RacePose& to, double alpha);  // alpha 0: from, 1: to
+ShipPlace blend(ShipPlace from, ShipPlace to, double alpha);  // alpha 0: from, 1: to
+RacePose blend(const RacePose& from, const RacePose& to, double alpha);
 void setPose(Race& race, const RacePose& pose);
 
 // A race's fixed tick: every race advances in ticks of exactly 1/60 s whatever the display's

@@ -4,14 +4,31 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace zl {
+
+namespace {
+
+constexpr double maxGapSeconds = 3600;  // a ghost an hour away reads as an hour away
+
+}  // namespace
 
 std::string formatTime(double seconds) {
     if (!(seconds > 0)) seconds = 0;  // negative and NaN read as zero
     auto hundredths = static_cast<long long>(std::floor(seconds * 100 + 0.5));
     char out[48];
     std::snprintf(out, sizeof out, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+    return out;
+}
+
+std::string formatGap(double seconds) {
+    if (!std::isfinite(seconds)) seconds = 0;
+    const long long hundredths = std::llround(std::clamp(seconds, -maxGapSeconds, maxGapSeconds) * 100);
+    const char* sign = hundredths > 0 ? "+" : hundredths < 0 ? "\u2212" : "";
+    const long long whole = std::llabs(hundredths);
+    char out[48];
+    std::snprintf(out, sizeof out, "%s%lld.%02lld", sign, whole / 100, whole % 100);
     return out;
 }
 
@@ -35,6 +52,8 @@ void Hud::show(const TrackDef& def) {
     visible_ = true;
     lastKey.clear();
     countText_.clear();
+    gapShown_ = false;
+    dom_.setHidden(hudId::gap, true);
     dom_.setText(hudId::track, def.index < 0 ? std::string("Daily sprint") : def.name);
     dom_.setHidden(hudId::position, def.index < 0);
     dom_.setHidden(hudId::layer, false);
@@ -45,10 +64,21 @@ void Hud::hide() {
     dom_.setHidden(hudId::layer, true);
 }
 
-void Hud::update(const Race& race) {
+void Hud::update(const Race& race, std::optional<double> gap) {
     std::string key = hudKey(race);
     if (key == lastKey) return;
     lastKey = std::move(key);
+
+    if (gap.has_value() != gapShown_) {
+        gapShown_ = gap.has_value();
+        dom_.setHidden(hudId::gap, !gapShown_);
+    }
+    if (gap) {
+        const std::string text = formatGap(*gap);
+        dom_.setText(hudId::gapTime, text);
+        dom_.setClass(hudId::gap, "behind", text.starts_with('+'));
+        dom_.setClass(hudId::gap, "ahead", text.starts_with("\u2212"));
+    }
 
     int place = race.place();
     dom_.setText(hudId::place, std::to_string(place));

@@ -1,9 +1,10 @@
-// The heads-up display over the race (pause button, lap, track, place, time, coins,
-// countdown, boost button) and the game's toasts. The HUD rewrites the page only when one
+// The heads-up display over the race (pause button, lap, track, place, time, the gap to a
+// ghost, coins, countdown, boost button) and the game's toasts. The HUD rewrites the page only when one
 // of the shown values changes (its change key); toasts expire on their own timers.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ inline constexpr std::string_view place = "hud-place";
 inline constexpr std::string_view field = "hud-field";
 inline constexpr std::string_view time = "hud-time";
 inline constexpr std::string_view coins = "hud-coins";
+inline constexpr std::string_view gap = "hud-gap";  // classes "ahead"/"behind"
+inline constexpr std::string_view gapTime = "hud-gap-time";
 inline constexpr std::string_view countdown = "hud-count";  // classes "pop-a"/"pop-b" pop it again
 inline constexpr std::string_view boost = "hud-boost";      // classes "ready"/"boosting", property --fill
 inline constexpr std::string_view toasts = "toasts";
@@ -32,6 +35,9 @@ inline constexpr std::string_view toasts = "toasts";
 
 // m:ss.hh, rounded to whole hundredths; minutes are not limited to 59.
 std::string formatTime(double seconds);
+// A gap in seconds with its sign and hundredths: "+0.40" behind, "−1.23" ahead (a true minus
+// sign, which screen readers say), "0.00" when even.
+std::string formatGap(double seconds);
 // The eight shown values joined by "|": place, lap, tenths of race time, charge in 40ths,
 // boosting, coins, state, countdown rounded up.
 std::string hudKey(const Race& race);
@@ -46,7 +52,9 @@ public:
     void show(const TrackDef& def);  // visible, key forgotten, labels for this track
     void hide();
     bool visible() const { return visible_; }
-    void update(const Race& race);  // rewrites everything when the key changed, else nothing
+    // Rewrites everything when the key changed, else nothing; the gap (to a ghost) rides along
+    // with the key, so it is as current as the race time.
+    void update(const Race& race, std::optional<double> gap = std::nullopt);
 
     std::string lastKey;  // empty: the next update draws everything
 
@@ -55,6 +63,7 @@ private:
     bool visible_ = false;
     std::string countText_;  // the countdown's shown text; a new one pops in again
     bool popB_ = false;
+    bool gapShown_ = false;
 };
 
 class Toasts {

@@ -73,7 +73,8 @@ public:
     void showResults(const RaceResult& result);
 
     void showHud(const TrackDef& def);
-    void updateHud(const Race& race) { hud_.update(race); }
+    // gap: seconds behind the ghost (negative ahead), shown while a ghost runs beside the race.
+    void updateHud(const Race& race, std::optional<double> gap = std::nullopt) { hud_.update(race, gap); }
     void toast(std::string_view text, std::string_view icon = {}) { toasts_.toast(text, icon); }
     const Hud& hud() const { return hud_; }
 

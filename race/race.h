@@ -28,6 +28,8 @@ struct Perks {
     int wings = 0;    // steering × (1 + 0.08 × level)
     int booster = 0;  // boost duration and charge × (1 + 0.1 × level)
     int hull = 0;     // a rock hit keeps 0.3 + 0.09 × level of the speed
+
+    bool operator==(const Perks&) const = default;
 };
 
 struct PlayerState {
@@ -67,6 +69,8 @@ struct Rival {
 struct RaceInput {
     double steer = 0;  // -1..1, negative toward -x
     bool boost = false;
+
+    bool operator==(const RaceInput&) const = default;
 };
 
 enum class EventKind : std::uint8_t { go, boost, crash, crystal, ring, pad, bump, lap, finish };

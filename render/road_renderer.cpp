@@ -173,7 +173,8 @@ void RoadRenderer::setAlpha(Canvas& screen, double alpha) {
     currentAlpha_ = alpha;
 }
 
-void RoadRenderer::render(Canvas& screen, const Race& race, double W, double H, double dpr, double dt) {
+void RoadRenderer::render(Canvas& screen, const Race& race, double W, double H, double dpr, double dt,
+                          const GhostShip* ghost) {
     time += dt;
     int region = std::clamp(race.def.region, 0, regionCount - 1);
     if (race.road().empty()) {
@@ -199,6 +200,9 @@ void RoadRenderer::render(Canvas& screen, const Race& race, double W, double H, 
 
     carSegment_.clear();
     for (const Rival& car : race.cars) carSegment_.push_back(race.seg(car.z).i);
+    // The player's ship stands where the road meets it, lookAhead beyond its z: so does the ghost's.
+    ghost_ = ghost;
+    ghostSegment_ = ghost ? race.seg(ghost->z + lookAhead).i : -1;
 
     screen.save();
     screen.translate(offsetX, offsetY);
@@ -208,6 +212,7 @@ void RoadRenderer::render(Canvas& screen, const Race& race, double W, double H, 
     for (auto it = visible_.rbegin(); it != visible_.rend(); ++it) drawSegment(screen, race, *it, fog, region, W);
     drawShip(screen, race, W, H);
     screen.restore();
+    ghost_ = nullptr;
     currentFill_ = {};
 
     if (race.p.boostT > 0 || cam.speedRatio > 1.05) drawSpeedLines(screen, W, H, dt);
@@ -384,7 +389,29 @@ void RoadRenderer::drawSegment(Canvas& screen, const Race& race, const VisibleSe
         setAlpha(screen, 1 - v.fog * 0.6);
         screen.drawImage(*image, x - rw / 2, y - 0.9 * rh, rw, rh);
     }
+    if (ghost_ && ghostSegment_ == s.i) drawGhost(screen, *ghost_, v);
     setAlpha(screen, 1);
+}
+
+// The player's own ship images at the ghost's place on the road and at the size the player's ship
+// has there, added faintly onto what lies below: a ghost glows over the road instead of darkening it,
+// so it reads as no solid ship.
+void RoadRenderer::drawGhost(Canvas& screen, const GhostShip& ghost, const VisibleSegment& v) {
+    const ProjectedPoint& a = v.p1;
+    const ProjectedPoint& b = v.p2;
+    const int frame = std::clamp(1 + static_cast<int>(std::floor(ghost.steer + 0.5)), 0, 2);
+    const Image& image = sprites_.player[frame];
+    double t = throughSegment(ghost.z + lookAhead);
+    double hw = a.w + (b.w - a.w) * t;
+    double w = hw * 0.34;
+    if (!image || image->width() <= 0 || w <= 1.5) return;
+    double h = w * image->height() / image->width();
+    double x = a.x + (b.x - a.x) * t + hw * ghost.x;
+    double y = a.y + (b.y - a.y) * t;
+    setAlpha(screen, ghostAlpha * (1 - v.fog * 0.6));
+    screen.setCompositeOperation("lighter");
+    screen.drawImage(*image, x - w / 2, y - 0.92 * h, w, h);
+    screen.setCompositeOperation("source-over");
 }
 
 // [ship]

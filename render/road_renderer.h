@@ -78,6 +78,13 @@ struct SkyCache {
     std::vector<SkyTile> tiles;
 };
 
+// A ghost's ship: where a stored run stood at this moment, drawn see-through on its own line.
+struct GhostShip {
+    double z = 0, x = 0;  // as the player's: distance and lateral position
+    double steer = 0;     // -1..1, the ship's lean
+};
+inline constexpr double ghostAlpha = 0.6;
+
 // Where the camera stands for one frame.
 struct Camera {
     const Segment* segment = nullptr;  // the camera's own segment
@@ -110,8 +117,10 @@ public:
     RoadRenderer(const SpriteSet& sprites, RandomSource random);
     ~RoadRenderer();
 
-    // One frame; the caller has already scaled the screen's transform by dpr.
-    void render(Canvas& screen, const Race& race, double W, double H, double dpr, double dt);
+    // One frame, with a ghost ship when one is given; the caller has already scaled the screen's
+    // transform by dpr.
+    void render(Canvas& screen, const Race& race, double W, double H, double dpr, double dt,
+                const GhostShip* ghost = nullptr);
 
     // The segments drawn by the last frame, nearest first.
     const std::vector<VisibleSegment>& visible() const { return visible_; }
@@ -132,6 +141,7 @@ private:
     void drawSegment(Canvas& screen, const Race& race, const VisibleSegment& v, const FogPalette& fog, int region,
                      double W);
     void drawShip(Canvas& screen, const Race& race, double W, double H);
+    void drawGhost(Canvas& screen, const GhostShip& ghost, const VisibleSegment& v);
     void drawSpeedLines(Canvas& screen, double W, double H, double dt);
     void setFill(Canvas& screen, std::string_view colour);
     void setAlpha(Canvas& screen, double alpha);
@@ -140,6 +150,8 @@ private:
     RandomSource random_;
     std::vector<VisibleSegment> visible_;
     std::vector<int> carSegment_;     // segment index of each rival, this frame
+    const GhostShip* ghost_ = nullptr;  // this frame's
+    int ghostSegment_ = -1;
     std::string_view currentFill_;    // last solid fill set inside the shaken block; empty: unknown
     double currentAlpha_ = 1;
     bool padColourReady_ = false;

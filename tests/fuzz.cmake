@@ -5,7 +5,7 @@
 file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz/*.fuzz.cpp)
 set(fuzz_corpus ${CMAKE_CURRENT_LIST_DIR}/fuzz/corpus)
 add_library(zl_fuzz_targets OBJECT ${fuzz_sources} ${CMAKE_CURRENT_LIST_DIR}/fuzz/registry.cpp)
-target_link_libraries(zl_fuzz_targets PUBLIC zl_progress zl_race zl_meta zl_host zl_server)
+target_link_libraries(zl_fuzz_targets PUBLIC zl_game zl_progress zl_race zl_meta zl_host zl_server)
 
 add_executable(test_fuzz ${CMAKE_CURRENT_LIST_DIR}/fuzz/replay.test.cpp)
 target_link_libraries(test_fuzz PRIVATE zl_fuzz_targets GTest::gtest_main)

@@ -20,7 +20,7 @@ mergeInto(LibraryManager.library, {
       Race: function (i) { return ask('Race', i); },
       ordinal: function (n) { return ask('ordinal', n); },
     };
-    ['race', 'def', 'ui', 'save', 'view', 'art', 'paused', 'ended', 'quality', 'demoQuality', 'dpr'].forEach(function (name) {
+    ['race', 'def', 'ghost', 'ui', 'save', 'view', 'art', 'paused', 'ended', 'quality', 'demoQuality', 'dpr'].forEach(function (name) {
       Object.defineProperty(zl, name, { enumerable: true, get: function () { return ask(name); } });
     });
     Object.defineProperty(zl, 'autopilot', {

@@ -123,6 +123,14 @@ ordered_json debugAnswer(std::string_view cmd, double arg) {
     zl::RaceController& c = game.controller();
     if (cmd == "race") return c.race() ? raceJson(*c.race()) : ordered_json();
     if (cmd == "def") return c.def() ? zl::trackDefToJson(*c.def()) : ordered_json();
+    if (cmd == "ghost") {
+        const zl::Ghost* ghost = c.ghost();
+        if (!ghost) return ordered_json();
+        const zl::Race& run = ghost->race();
+        return {{"time", ghost->record().time}, {"t", run.t},   {"z", run.p.z},
+                {"x", run.p.x}, {"state", zl::stateName(run.state)}, {"finished", run.p.finished},
+                {"gap", c.ghostGap() ? ordered_json(*c.ghostGap()) : ordered_json()}};
+    }
     if (cmd == "save") return zl::saveToJson(game.save());
     if (cmd == "ui")
         return {{"saved", game.screens().saved},

@@ -1,4 +1,4 @@
-// Every stored key through its bad forms: the game boots to its menu, starts a race, reports no
+// Every stored key through its bad forms: the game boots to its menu, starts a daily sprint, reports no
 // error and rewrites nothing at boot; one bad key at a time, it keeps what the others hold. Then
 // stores that throw on reads, on writes, or are full, and markup in stored texts.
 import assert from 'node:assert/strict';
@@ -9,6 +9,8 @@ const good = {
   'zephlark.save.v1': '{"v":1,"place":{"0":1},"time":{"0":61.5},"coins":777,"spent":0,"perks":{},' +
     '"daily":{"day":"","best":0,"plays":0},"races":3,"wins":1,"crystals":40,"settings":{"sound":false,"music":false}}',
   'zephlark.run.v1': '{"v":1,"track":99}',  // a run of no track: present, never continued
+  'zephlark.ghost.v1': '{"v":1,"day":"2026-12-16","seed":1,"laps":2,"perks":{"engine":0,"wings":0,"booster":0,' +
+    '"hull":0},"time":42.5,"steer":"A","boost":[]}',  // of another track: read by the daily sprint, never shown
   'quolma.qm.zephlark': '{"v":1,"gems":120,"inv":["aurora-ship"],"eq":{},"fx":"auto",' +
     '"daily":{"last":"","step":0,"total":0},"seasons":{},"pend":0,"synced":false,"seq":0}',
   'quolma.seasons': '{"v":1,"updated":"2000-01-01","seasons":[]}',  // older than the built-in one
@@ -54,7 +56,7 @@ async function bootOver(session, values) {
   const after = await stored(page);
   for (const [k, v] of Object.entries(values)) if (v !== null && after[k] !== v) faults.push(`${k} rewritten`);
   const coins = await page.evaluate(() => window.zl.save.coins);
-  await page.evaluate(() => window.zl.start(0));
+  await page.evaluate(() => window.zl.startDaily());  // the race that reads the most keys: the ghost too
   await until(page, () => window.zl.race && window.zl.race.t > 0.1, undefined, 15000).catch(() => faults.push('no race'));
   faults.push(...problems.splice(seen));
   return { faults, coins };
@@ -65,7 +67,7 @@ gameTest('every stored key in every bad form: the game boots, races and rewrites
   await session.page.waitForLoadState('networkidle');
   session.problems.length = 0;
   const table = [];
-  // Every key in the same bad form at once: 99 pairs in 11 starts.
+  // Every key in the same bad form at once: 110 pairs in 11 starts.
   for (const [form, value] of Object.entries(forms)) {
     const { faults } = await bootOver(session, Object.fromEntries(Object.keys(good).map((key) => [key, value])));
     table.push({ form, key: 'every key', faults: faults.join('; ') });

@@ -91,3 +91,45 @@ gameTest('on a display of ratio 2 the menu ship is sharp, the demo in blocks, th
   await until(page, () => document.getElementById('game').width === 1120);
   assert.deepEqual(await surface(), { width: 1120, blocky: false });
 }, { dpr: 2 });
+
+// The day's best daily sprint comes back as a see-through ship on the next one: it drives its own
+// line ahead of a player who never boosts, the HUD tells the gap, and it crosses the line at the
+// first run's time.
+gameTest('the best daily sprint races again as a ghost and finishes at its time', async ({ page, open, shot,
+                                                                                         accessibilityProblems }) => {
+  await open('?debug');
+  await page.evaluate(() => {
+    window.zl.startDaily();
+    window.zl.autopilot = true;
+  });
+  await until(page, () => window.zl.ended, undefined, 150000);
+  const best = await page.evaluate(() => window.zl.save.daily.best);
+  assert.ok(await page.evaluate(() => localStorage.getItem('zephlark.ghost.v1')), 'the run is stored');
+
+  await page.evaluate(() => {
+    window.zl.autopilot = false;
+    window.zl.startDaily();
+  });
+  assert.equal(await page.evaluate(() => window.zl.ghost.time), best);
+  // The player keeps to the ghost's lane without boosting, so the ghost draws ahead in sight.
+  await page.evaluate(() => {
+    const key = (type, name) => window.dispatchEvent(new KeyboardEvent(type, { key: name }));
+    const follow = () => {
+      if (!window.zl.ghost) return;
+      const dx = window.zl.ghost.x - window.zl.race.p.x;
+      key(dx < -0.05 ? 'keydown' : 'keyup', 'ArrowLeft');
+      key(dx > 0.05 ? 'keydown' : 'keyup', 'ArrowRight');
+      requestAnimationFrame(follow);
+    };
+    follow();
+  });
+  await until(page, () => window.zl.ghost.z - window.zl.race.p.z > 150 &&
+                          Math.abs(window.zl.ghost.x - window.zl.race.p.x) < 0.3);
+  await shot('ghost-on-the-road');  // at once: the ghost draws away fast
+  assert.match(await page.textContent('#hud-gap-time'), /^\+\d+\.\d\d$/);
+  assert.equal(await page.isVisible('#hud-gap'), true);
+  assert.deepEqual(await accessibilityProblems('#hud'), []);
+
+  await until(page, () => window.zl.ghost.state === 'done', undefined, 150000);
+  assert.equal(await page.evaluate(() => window.zl.ghost.finished), best);
+}, { timeout: 240000 });

@@ -10,8 +10,8 @@ RecordingDom::RecordingDom() {
     elements["body"] = Element{"body"};
     for (const char* id : {"splash", "game", "toasts", "ui"}) elements[id] = Element{"div"};
     elements["hud"] = Element{"div"};
-    for (const char* id : {"hud-pause", "hud-lap", "hud-track", "hud-pos", "hud-time", "hud-coins", "hud-count",
-                           "hud-boost"}) {
+    for (const char* id : {"hud-pause", "hud-lap", "hud-track", "hud-pos", "hud-time", "hud-gap", "hud-coins",
+                           "hud-count", "hud-boost"}) {
         elements[id] = Element{"div"};
         elements[id].parent = "hud";
         elements["hud"].children.emplace_back(id);
@@ -21,6 +21,10 @@ RecordingDom::RecordingDom() {
         elements[id].parent = "hud-pos";
         elements["hud-pos"].children.emplace_back(id);
     }
+    elements["hud-gap"].hidden = true;
+    elements["hud-gap-time"] = Element{"span"};
+    elements["hud-gap-time"].parent = "hud-gap";
+    elements["hud-gap"].children.emplace_back("hud-gap-time");
 }
 
 const RecordingDom::Element* RecordingDom::find(std::string_view id) const {

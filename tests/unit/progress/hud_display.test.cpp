@@ -1,6 +1,9 @@
 // The HUD's time format, change key and redraw, and the toasts' lifetimes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "progress/hud.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/recording_dom.h"
@@ -16,6 +19,17 @@ TEST(FormatTime, RoundsToHundredthsAndNeverCapsMinutes) {
     for (auto [seconds, text] : {Case{0, "0:00.00"}, Case{65.432, "1:05.43"}, Case{59.994, "0:59.99"},
                                  Case{59.996, "1:00.00"}, Case{3600.5, "60:00.50"}, Case{-3, "0:00.00"}})
         EXPECT_EQ(formatTime(seconds), text) << seconds;
+}
+
+TEST(FormatGap, SignedHundredthsWithATrueMinus) {
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    for (auto [seconds, text] : {Case{0.404, "+0.40"}, Case{-1.234, "\u22121.23"}, Case{0.004, "0.00"},
+                                 Case{-0.004, "0.00"}, Case{75.2, "+75.20"}, Case{-0.005, "\u22120.01"},
+                                 Case{std::nan(""), "0.00"}})
+        EXPECT_EQ(formatGap(seconds), text) << seconds;
 }
 
 class HudTest : public ::testing::Test {
@@ -60,6 +74,33 @@ TEST_F(HudTest, BadgeLapAndPills) {
     EXPECT_EQ(dom.textOf("hud-track"), "Sunrise Loop");
     EXPECT_FALSE(dom.isHidden("hud-pos"));
     EXPECT_FALSE(dom.isHidden("hud"));
+}
+
+// The gap pill shows only beside a ghost, says ahead or behind in its text and its class, and
+// goes with the next race that has no ghost.
+TEST_F(HudTest, GhostGapAheadBehindAndGone) {
+    struct Case {
+        std::optional<double> gap;
+        bool hidden;
+        const char* text;
+        bool ahead, behind;
+    };
+    const Case cases[] = {{0.4, false, "+0.40", false, true},
+                          {-1.234, false, "\u22121.23", true, false},
+                          {0.001, false, "0.00", false, false},
+                          {std::nullopt, true, "0.00", false, false}};
+    for (const Case& c : cases) {
+        race.t += 0.1;  // a new key each time
+        hud.update(race, c.gap);
+        EXPECT_EQ(dom.isHidden("hud-gap"), c.hidden) << c.text;
+        if (c.hidden) continue;
+        EXPECT_EQ(dom.textOf("hud-gap-time"), c.text);
+        EXPECT_EQ(dom.hasClass("hud-gap", "ahead"), c.ahead) << c.text;
+        EXPECT_EQ(dom.hasClass("hud-gap", "behind"), c.behind) << c.text;
+    }
+    hud.update(race, 2.0);
+    hud.show(race.def);
+    EXPECT_TRUE(dom.isHidden("hud-gap"));
 }
 
 TEST_F(HudTest, DailySprintShowsItsLabelWithoutABadge) {

@@ -125,5 +125,62 @@ TEST_F(RoadSprites, ShipStandsOnTheLookAheadRowAndBobs) {
     EXPECT_NEAR(screen.named("drawImage").back().args[1], 0.91 * H - 0.92 * shipH + 2, 1e-9);
 }
 
+// A ghost is the player's own ship, faint and added onto the road, standing where the player's ship
+// would stand at its distance and lane; behind the camera it is not drawn.
+TEST_F(RoadSprites, TheGhostIsTheShipSeeThroughOnItsOwnLine) {
+    struct Case {
+        const char* what;
+        double ahead, x, steer;  // from the player's distance, world units
+        int frame;               // -1: not drawn
+    };
+    const Case cases[] = {{"level with the player", 0, 0, 0, 1},
+                          {"ahead on the right, leaning left", 20 * segmentLength, 0.5, -1, 0},
+                          {"behind the camera", -cameraDistance, 0, 0, -1}};
+    for (const Case& c : cases) {
+        const GhostShip ghost{race.p.z + c.ahead, c.x, c.steer};
+        screen.clear();
+        renderer.render(screen, race, W, H, 1, 1.0 / 60, &ghost);
+        // The ship's images drawn before the player's own (the last image), with the alpha then.
+        std::vector<DrawCall> drawn;
+        std::vector<double> alphas;
+        std::vector<std::string> composites;
+        double alpha = 1;
+        std::string composite = "source-over";
+        for (const DrawCall& call : screen.calls) {
+            if (call.op == "setGlobalAlpha") alpha = call.args[0];
+            if (call.op == "setCompositeOperation") composite = call.text;
+            for (int f = 0; f < 3; ++f)
+                if (call.op == "drawImage" && call.image == serialOf(sprites.player[f])) {
+                    drawn.push_back(call);
+                    alphas.push_back(alpha);
+                    composites.push_back(composite);
+                }
+        }
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn.back().image, serialOf(sprites.player[1])) << c.what;
+        EXPECT_EQ(alphas.back(), 1) << "the player's own ship is solid: " << c.what;
+        EXPECT_EQ(composites.back(), "source-over") << c.what;
+        drawn.pop_back();
+        alphas.pop_back();
+        if (c.frame < 0) {
+            EXPECT_TRUE(drawn.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(drawn.size(), 1u) << c.what;
+        EXPECT_EQ(drawn[0].image, serialOf(sprites.player[c.frame])) << c.what;
+        EXPECT_GT(alphas[0], 0.2) << c.what;
+        EXPECT_LE(alphas[0], ghostAlpha) << c.what;
+        EXPECT_EQ(composites[0], "lighter") << "a ghost glows: " << c.what;
+        const double z = ghost.z + lookAhead;
+        const VisibleSegment* v = visibleAt(static_cast<int>(z / segmentLength));
+        ASSERT_NE(v, nullptr) << c.what;
+        const double t = z / segmentLength - std::floor(z / segmentLength);
+        const double hw = v->p1.w + (v->p2.w - v->p1.w) * t;
+        EXPECT_NEAR(drawn[0].args[0] + drawn[0].args[2] / 2, v->p1.x + (v->p2.x - v->p1.x) * t + hw * c.x, 1e-9) << c.what;
+        EXPECT_NEAR(drawn[0].args[2], hw * 0.34, 1e-9) << c.what;
+        if (c.ahead == 0) EXPECT_NEAR(drawn[0].args[2], 560 * 0.34, 560 * 0.34 * 0.02) << "as big as the player's ship";
+    }
+}
+
 }  // namespace
 }  // namespace zl::test
