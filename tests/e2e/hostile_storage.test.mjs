@@ -1,29 +1,35 @@
-// Every stored key in every bad form, one key at a time with the others readable: the game boots
-// to its menu, plays a race to its results, reports no error, rewrites nothing at boot and keeps
-// what the other keys held. Then stores that throw on reads, on writes, or are full; and markup in
-// stored texts and in a synchronisation's answer.
+// Every stored key in every bad form: the game boots to its menu, plays a race to its results,
+// reports no error, rewrites nothing at boot and keeps what the readable keys held. Then stores
+// that throw on reads, on writes, or are full; and markup in stored texts and in a
+// synchronisation's answer.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { gameTest, until } from './harness.mjs';
 
 // The stored keys: a readable value that is not the default, and what must still hold of it after
-// another key was bad and a race ran to its results (unless given: the same text, byte for byte).
+// other keys were bad and a race ran to its results (unless given: the same text, byte for byte).
+// Keys that work together stand GROUPS apart in this list (the save and the layer's record, the
+// player key, the device and the key switch): they go bad in different starts, so each is read
+// and checked while the others are bad.
 const keys = {
   'zephlark.save.v1': ['{"v":1,"place":{"0":1},"time":{"0":61.5},"coins":777,"spent":0,"perks":{},' +
     '"daily":{"day":"","best":0,"plays":0},"races":3,"wins":1,"crystals":40,"settings":{"sound":false,"music":false}}',
   (save) => save.coins > 777 && save.races === 4 && save.wins >= 1 && save.crystals > 40 && save.place['0'] === 1 &&
     save.time['0'] <= 61.5 && save.settings.sound === false && save.settings.music === false],
-  'zephlark.run.v1': ['{"v":1,"track":99}', (run) => run === null],  // a run of no track; every race start drops it
   'quolma.qm.zephlark': ['{"v":1,"gems":120,"inv":["aurora-ship"],"eq":{},"fx":"auto",' +
     '"daily":{"last":"","step":0,"total":0},"seasons":{},"pend":0,"synced":false,"seq":0}',
   (meta) => meta.gems >= 120 && meta.inv.includes('aurora-ship')],
-  'quolma.seasons': ['{"v":1,"updated":"2000-01-01","seasons":[]}'],  // older than the built-in one
+  'zephlark.run.v1': ['{"v":1,"track":99}', (run) => run === null],  // a run of no track; every race start drops it
   'quolma.player': ['qk_0123456789abcdefghjk'],
   'quolma.device': ['abcdefgh1234'],
   'quolma.keyon': ['0'],
   'quolma.hello.zephlark': ['2026-12-16'],
   'quolma.update.tried.zephlark': ['0.2.4'],
+  'quolma.seasons': ['{"v":1,"updated":"2000-01-01","seasons":[]}'],  // older than the built-in one
 };
+// Keys go bad a group at a time, one start per group and form: every GROUPS-th key of the list.
+const GROUPS = 3;
+const groups = Array.from({ length: GROUPS }, (_, g) => Object.keys(keys).filter((_, i) => i % GROUPS === g));
 
 const deep = (n) => '{"v":1,"coins":5,"gems":5,"deep":' + '['.repeat(n) + ']'.repeat(n) + '}';
 const forms = {
@@ -37,12 +43,14 @@ const forms = {
   'mistyped members': '{"v":"1","coins":"5","place":[1],"gems":{},"inv":"a","seasons":[3],"track":"0","p":[]}',
   'numbers out of range': '{"v":1,"coins":2147483647,"spent":-1,"races":1e308,"time":{"0":1e300},' +
     '"gems":-1e300,"pend":1e999,"seq":-1e999,"track":1e300,"t":-1e999}',
-  'a few MB of text': { repeat: 'x', times: 3 << 20 },  // made in the page: too long to send each time
+  // 2 MiB as stored, made in the page; four of them fit the origin's quota.
+  'megabytes of text': { repeat: 'x', times: 1 << 20 },
   'nested 14000 deep': deep(14000),
 };
 
-// Pages playing cases side by side: most of a case is waiting for the results screen.
-const LANES = 4;
+// Pages playing starts side by side: much of a start is waiting for the page to load.
+const LANES = 3;
+const resultsDelayMs = 1300;  // from a race's finish to its results screen
 
 const stored = (page) => page.evaluate(() => Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)])));
 
@@ -81,6 +89,7 @@ async function raceOver({ page, url, problems }, values) {
       window.zl.start(0);
       window.zl.fastForward(600);  // the autopilot finishes in about a minute of race time
     });
+    await page.clock.fastForward(resultsDelayMs);  // past the pause before the results, undrawn
     await page.waitForSelector('#ui .results', { timeout: 15000 });
   } catch (error) {
     faults.push(error.message.split('\n')[0]);
@@ -92,28 +101,31 @@ async function raceOver({ page, url, problems }, values) {
 
 gameTest('every stored key in every bad form: the game boots, races to the results and keeps the others', async (s) => {
   const lanes = [s, ...await Promise.all(Array.from({ length: LANES - 1 }, () => s.device()))];
-  const cases = Object.keys(keys).flatMap((key) => Object.keys(forms).map((form) => ({ key, form })));
+  const starts = Object.keys(forms).flatMap((form) => groups.map((group) => ({ form, group })));
   const good = Object.fromEntries(Object.entries(keys).map(([key, [value]]) => [key, value]));
   const failures = [];
   const table = Object.fromEntries(Object.keys(keys).map((key) => [key, Object.fromEntries(Object.keys(forms).map((form) => [form, '']))]));
   await Promise.all(lanes.map(async (lane) => {
+    await lane.page.clock.install();  // time runs as usual until a test jumps it forward
     await lane.page.goto(lane.url('favicon.svg'));  // the browser's first look for an icon (404)
     await lane.page.waitForLoadState('networkidle');
     lane.problems.length = 0;
-    for (let next = cases.shift(); next; next = cases.shift()) {
-      const { key, form } = next;
-      const { faults, after } = await raceOver(lane, { ...good, [key]: forms[form] });
-      for (const other of Object.keys(keys))
-        if (other !== key && !kept(other, after[other] ?? null)) faults.push(`${other} lost: ${after[other]}`);
-      table[key][form] = faults.length ? 'FAILED' : 'ok';
-      if (faults.length) failures.push({ key, form, faults });
+    for (let next = starts.shift(); next; next = starts.shift()) {
+      const { form, group } = next;
+      const bad = Object.fromEntries(group.map((key) => [key, forms[form]]));
+      const { faults, after } = await raceOver(lane, { ...good, ...bad });
+      for (const key of Object.keys(keys))
+        if (!group.includes(key) && !kept(key, after[key] ?? null)) faults.push(`${key} lost: ${after[key]}`);
+      for (const key of group) table[key][form] = faults.length ? 'FAILED' : 'ok';
+      if (faults.length) failures.push({ form, group, faults });
     }
   }));
   const tried = Object.keys(keys).length * Object.keys(forms).length;
-  console.log(`stored-key matrix (key x form): ${tried} tried, ${tried - failures.length} handled`);
+  const handled = Object.values(table).flatMap(Object.values).filter((cell) => cell === 'ok').length;
+  console.log(`stored-key matrix (key x form): ${tried} tried, ${handled} handled, in ${Object.keys(forms).length * GROUPS} starts`);
   console.table(table);
   assert.deepEqual(failures, []);
-}, { timeout: 400000, width: 360, height: 520 });  // the smallest window: the least to draw
+}, { timeout: 300000, width: 360, height: 520 });  // the smallest window: the least to draw
 
 // A store whose reads throw, whose writes throw, or that is full: the game boots and plays a race
 // to its results, and a refused write is told once.
@@ -126,6 +138,7 @@ const brokenStores = {
 };
 for (const [name, breakStore] of Object.entries(brokenStores)) {
   gameTest(`a store whose ${name}: a race runs to its results and a refused write is told once`, async ({ page, open }) => {
+    await page.clock.install();
     await page.addInitScript(breakStore);
     await page.addInitScript(() => {  // every toast as it appears: they fade
       window.toastsSeen = [];
@@ -135,9 +148,13 @@ for (const [name, breakStore] of Object.entries(brokenStores)) {
     });
     await open('?debug');
     await page.click('#ui [data-action="play"][data-arg="0"]');
-    await until(page, () => window.zl.race && window.zl.race.t > 0.5);
-    await page.evaluate(() => window.zl.storeRun());
-    await page.evaluate(() => { window.zl.autopilot = true; window.zl.fastForward(600); });
+    await page.evaluate(() => {
+      window.zl.autopilot = true;
+      window.zl.fastForward(4);  // past the countdown
+      window.zl.storeRun();
+      window.zl.fastForward(600);
+    });
+    await page.clock.fastForward(resultsDelayMs);
     await page.waitForSelector('#ui .results', { timeout: 15000 });
     const seen = await page.evaluate(() => window.toastsSeen.filter((text) => text.includes("Progress can't be saved")));
     assert.equal(seen.length, name === 'reads throw' ? 0 : 1, seen.join(' | '));
