@@ -8,24 +8,28 @@ import { gameTest, until } from './harness.mjs';
 
 // The stored keys: a readable value that is not the default, and what must still hold of it after
 // other keys were bad and a race ran to its results (unless given: the same text, byte for byte).
-// Keys that work together stand GROUPS apart in this list (the save and the layer's record, the
-// player key, the device and the key switch): they go bad in different starts, so each is read
+// Keys that work together stand apart in this list (the save, the layer's record and the ghost;
+// the player key, the device and the key switch): they go bad in different starts, so each is read
 // and checked while the others are bad.
+const today = new Date().toISOString().slice(0, 10);  // the race side's UTC day
 const keys = {
   'zephlark.save.v1': ['{"v":1,"place":{"0":1},"time":{"0":61.5},"coins":777,"spent":0,"perks":{},' +
     '"daily":{"day":"","best":0,"plays":0},"races":3,"wins":1,"crystals":40,"settings":{"sound":false,"music":false}}',
-  (save) => save.coins > 777 && save.races === 4 && save.wins >= 1 && save.crystals > 40 && save.place['0'] === 1 &&
-    save.time['0'] <= 61.5 && save.settings.sound === false && save.settings.music === false],
+  (save) => save.coins >= 777 && save.races === 4 && save.wins === 1 && save.crystals >= 40 && save.place['0'] === 1 &&
+    save.time['0'] === 61.5 && save.daily.day === today && save.settings.sound === false && save.settings.music === false],
   'quolma.qm.zephlark': ['{"v":1,"gems":120,"inv":["aurora-ship"],"eq":{},"fx":"auto",' +
     '"daily":{"last":"","step":0,"total":0},"seasons":{},"pend":0,"synced":false,"seq":0}',
   (meta) => meta.gems >= 120 && meta.inv.includes('aurora-ship')],
-  'zephlark.run.v1': ['{"v":1,"track":99}', (run) => run === null],  // a run of no track; every race start drops it
+  // Of another track: read by the daily sprint, never shown; today's first sprint takes its place.
+  'zephlark.ghost.v1': ['{"v":1,"day":"2026-12-16","seed":1,"laps":2,"perks":{"engine":0,"wings":0,"booster":0,' +
+    '"hull":0},"time":42.5,"steer":"A","boost":[]}', (ghost) => ghost.v === 1 && ghost.day === today],
   'quolma.player': ['qk_0123456789abcdefghjk'],
   'quolma.device': ['abcdefgh1234'],
   'quolma.keyon': ['0'],
   'quolma.hello.zephlark': ['2026-12-16'],
   'quolma.update.tried.zephlark': ['0.2.4'],
   'quolma.seasons': ['{"v":1,"updated":"2000-01-01","seasons":[]}'],  // older than the built-in one
+  'zephlark.run.v1': ['{"v":1,"track":99}', (run) => run === null],  // a run of no track; every race start drops it
 };
 // Keys go bad a group at a time, one start per group and form: every GROUPS-th key of the list.
 const GROUPS = 3;
@@ -66,8 +70,8 @@ function kept(key, text) {
 }
 
 // Stores the values (null: removed) from a page of the game's origin that is not the game, so no
-// running game writes over them, then opens the game, races to the results on the autopilot and
-// answers the faults seen on the way.
+// running game writes over them, then opens the game, races today's daily sprint (the race that
+// reads the most keys) to its results on the autopilot and answers the faults seen on the way.
 async function raceOver({ page, url, problems }, values) {
   const seen = problems.length;
   await page.goto(url('favicon.svg'));
@@ -86,7 +90,7 @@ async function raceOver({ page, url, problems }, values) {
     for (const key of Object.keys(before)) if (booted[key] !== before[key]) faults.push(`${key} rewritten at boot`);
     await page.evaluate(() => {
       window.zl.autopilot = true;
-      window.zl.start(0);
+      window.zl.startDaily();
       window.zl.fastForward(600);  // the autopilot finishes in about a minute of race time
     });
     await page.clock.fastForward(resultsDelayMs);  // past the pause before the results, undrawn
