@@ -158,7 +158,6 @@ void Game::onFrame(double t) {
 
 void Game::raceFrame(Race& race, double frameSeconds) {
     RaceController& c = controller_;
-    auto ghostPlace = [&c] { return c.ghost() ? ShipPlace{c.ghost()->race().p.z, c.ghost()->race().p.x} : ShipPlace{}; };
     if (c.raceSerial() != tickedRace_) {
         tickedRace_ = c.raceSerial();
         raceTick_.start(race);
@@ -166,14 +165,7 @@ void Game::raceFrame(Race& race, double frameSeconds) {
     }
     if (c.running()) {
         watchFrameRate(frameSeconds);
-        for (int n = raceTick_.take(frameSeconds); n > 0 && race.state != RaceState::done; --n) {
-            raceTick_.before = poseOf(race);
-            ghostBefore_ = ghostPlace();
-            // The player's input is taken every tick, so that a boost press never outlives its tick.
-            RaceInput input = c.input().take();
-            if (autopilot) input = botInput(race, 0.9, env_.random);
-            c.tick(input);
-        }
+        runTicks(race, raceTick_.take(frameSeconds));
         c.afterTicks(frameSeconds);
     }
     const std::optional<GhostShip> ghost = ghostBetweenTicks(raceTick_);
@@ -188,6 +180,28 @@ std::optional<GhostShip> Game::ghostBetweenTicks(const FixedTick& tick) const {
     const Race& run = ghost->race();
     const ShipPlace place = blend(ghostBefore_, ShipPlace{run.p.z, run.p.x}, tick.alpha());
     return GhostShip{place.z, place.x, run.steerNow};
+}
+
+ShipPlace Game::ghostPlace() const {
+    const Ghost* ghost = controller_.ghost();
+    return ghost ? ShipPlace{ghost->race().p.z, ghost->race().p.x} : ShipPlace{};
+}
+
+void Game::runTicks(Race& race, int ticks) {
+    for (int n = ticks; n > 0 && race.state != RaceState::done; --n) {
+        raceTick_.before = poseOf(race);
+        ghostBefore_ = ghostPlace();
+        // The player's input is taken every tick, so that a boost press never outlives its tick.
+        RaceInput input = controller_.input().take();
+        if (autopilot) input = botInput(race, 0.9, env_.random);
+        controller_.tick(input);
+    }
+}
+
+void Game::fastForward(double seconds) {
+    if (!racing() || !controller_.running()) return;
+    runTicks(*controller_.race(), static_cast<int>(seconds / tickSeconds));
+    controller_.afterTicks(seconds);
 }
 
 void Game::demoFrame(double frameSeconds) {

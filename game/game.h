@@ -52,6 +52,9 @@ public:
     void fitSurface();
     void onFrame(double timestampMs);
     void watchFrameRate(double frameSeconds);
+    // Runs the player's race on by that much race time at once, undrawn, as one long frame would
+    // without its cap: the debug handle's way to reach a race's finish in a test.
+    void fastForward(double seconds);
 
     // WindowEvents
     void onPointer(PointerPhase phase, int pointerId, double x) override;
@@ -85,9 +88,11 @@ private:
     std::string iconFor(std::string_view name) const;
     void requestFrame();
     void raceFrame(Race& race, double frameSeconds);
+    void runTicks(Race& race, int ticks);  // the whole ticks of a frame, each with its input
     void demoFrame(double frameSeconds);
     void drawBetweenTicks(Race& race, const FixedTick& tick, double animSeconds, const GhostShip* ghost = nullptr);
     std::optional<GhostShip> ghostBetweenTicks(const FixedTick& tick) const;
+    ShipPlace ghostPlace() const;  // where the ghost stands after its last tick (nowhere without one)
 
     GameEnv env_;
     NoticedStore store_;  // env_.store; every write of the game and the layer goes through it

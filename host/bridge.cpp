@@ -11,6 +11,10 @@ void CommandRouter::add(std::string command, CommandHandler handler) {
 }
 
 void CommandRouter::dispatch(std::string_view message, Reply reply) const {
+    if (message.size() > maxHostCallBytes) {
+        reply(CallResult::failure("host call too large"));
+        return;
+    }
     json call = readJson(message);
     if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
         reply(CallResult::failure("malformed host call"));

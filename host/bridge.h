@@ -3,6 +3,7 @@
 // handler, which answers once, now or later, with a JSON value or an error message.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,6 +24,11 @@ struct CallResult {
     static CallResult failure(std::string message) { return {false, {}, std::move(message)}; }
 };
 
+// The page's calls are a command name and a small record (the longest, a share address, a few
+// KiB): anything longer is refused before it is parsed, so a page cannot make the host parse or
+// echo a flood.
+inline constexpr std::size_t maxHostCallBytes = 1 << 20;
+
 using Reply = std::function<void(CallResult)>;
 using CommandHandler = std::function<void(const json& args, Reply reply)>;
 
@@ -31,7 +37,8 @@ public:
     void add(std::string command, CommandHandler handler);
 
     // message: the JSON text {"cmd": "<namespace>.<command>", "args": {...}} the page sent.
-    // Refused (with an error, never a handler call) unless the allow-list lists the command.
+    // Refused (with an error, never a handler call) unless the allow-list lists the command and
+    // the message is at most maxHostCallBytes long.
     void dispatch(std::string_view message, Reply reply) const;
 
 private:

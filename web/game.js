@@ -15,6 +15,7 @@ mergeInto(LibraryManager.library, {
       trackDef: function (i) { return ask('trackDef', i); },
       steerInput: function () { return ask('steerInput'); },
       storeRun: function () { return ask('storeRun'); },
+      fastForward: function (seconds) { return ask('fastForward', seconds); },
       readRun: function () { return ask('readRun'); },
       botInput: function (skill) { return ask('botInput', skill); },
       Race: function (i) { return ask('Race', i); },

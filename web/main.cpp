@@ -166,6 +166,10 @@ ordered_json debugAnswer(std::string_view cmd, double arg) {
     if (cmd == "demoQuality") return game.demoQuality;
     if (cmd == "dpr") return game.dpr;
     if (cmd == "steerInput") return c.input().steer();
+    if (cmd == "fastForward") {
+        game.fastForward(std::isfinite(arg) ? std::clamp(arg, 0.0, 3600.0) : 0);
+        return true;
+    }
     if (cmd == "storeRun") {
         c.storeRun();
         return true;

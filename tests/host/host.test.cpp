@@ -183,6 +183,47 @@ TEST(HostBridge, AnswersAllowedCallsAndRefusesEverythingElse) {
     EXPECT_EQ(elsewhere["raw"], "host calls come only from the game's pages");
 }
 
+// Calls posted straight to the message channel, past the page's wrapper: whatever their shape or
+// size, each is refused with an error, nothing is opened, and the window answers as before.
+TEST(HostBridge, RefusesMalformedAndOversizedRawCallsAndStaysUsable) {
+    TempHome home;
+    auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path);
+    json answers = host->eval(R"(
+        const raw = (message) => window.webkit.messageHandlers.zlhost.postMessage(message)
+            .then((value) => 'answered ' + value, (error) => String(error.message ?? error));
+        const flood = 64 << 20;
+        return {
+          number: await raw(42),
+          record: await raw({ cmd: 'app.version' }),
+          cutShort: await raw('{"cmd":'),
+          list: await raw('["app.version"]'),
+          numberCommand: await raw('{"cmd":7}'),
+          deep: await raw('{"cmd":"app.version","args":' + '['.repeat(500000) + ']'.repeat(500000) + '}'),
+          bigArgs: await raw(JSON.stringify({ cmd: 'app.version', args: { pad: 'x'.repeat(flood) } })),
+          bigCommand: await raw(JSON.stringify({ cmd: 'opener.open_url'.padEnd(flood, 'x') })),
+          urlNumber: await raw('{"cmd":"opener.open_url","args":{"url":7}}'),
+          urlList: await raw('{"cmd":"opener.open_url","args":{"url":["https://quolma.com/"]}}'),
+          argsText: await raw('{"cmd":"opener.open_url","args":"https://quolma.com/"}'),
+          afterwards: await raw('{"cmd":"app.version"}'),
+          wrapped: await zlHost.invoke('app.version'),
+        };)");
+    const std::pair<const char*, const char*> refused[] = {
+        {"number", "malformed host call"},        {"record", "malformed host call"},
+        {"cutShort", "malformed host call"},      {"list", "malformed host call"},
+        {"numberCommand", "malformed host call"}, {"deep", "malformed host call"},
+        {"bigArgs", "host call too large"},       {"bigCommand", "host call too large"},
+        {"urlNumber", "open_url needs a url"},    {"urlList", "open_url needs a url"},
+        {"argsText", "open_url needs a url"},
+    };
+    for (auto [name, error] : refused) EXPECT_EQ(answers[name], error) << name << "\n" << host->log();
+    EXPECT_EQ(answers["afterwards"], "answered \"0.2.4\"");
+    EXPECT_EQ(answers["wrapped"], "0.2.4");
+    EXPECT_TRUE(host->takeEvents("opened").empty());
+    json window = host->window();
+    EXPECT_EQ(window["width"], 560);
+    EXPECT_EQ(window["title"], "zephlark");
+}
+
 TEST(HostBridge, HandsNewWindowLinksToTheSystemAndKeepsTheGame) {
     TempHome home;
     auto host = startHost(ZL_HOST_FIXTURE_EXE, home.path);

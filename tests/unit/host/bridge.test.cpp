@@ -64,10 +64,16 @@ TEST(Router, RefusesUnlistedAndMalformedCallsBeforeAnyHandlerRuns) {
     });
 
     struct Case {
-        const char* message;
+        std::string message;
         const char* error;  // nullptr: answered
     };
     const std::string deep = test::withDeepMember(R"({"cmd":"app.version","args":{}})", 500'000);
+    auto padded = [](std::size_t size) {  // an allowed call of exactly that many bytes
+        std::string call = R"({"cmd":"app.version","args":{"a":1,"pad":""}})";
+        return call.insert(call.size() - 3, size - call.size(), 'x');
+    };
+    const std::string largest = padded(maxHostCallBytes), oversized = padded(maxHostCallBytes + 1);
+    const std::string longName = R"({"cmd":")" + std::string(maxHostCallBytes, 'a') + R"("})";
     const Case cases[] = {
         {R"({"cmd":"app.version","args":{"a":1}})", nullptr},
         {R"({"cmd":"window.set_size","args":{"width":1}})", "command window.set_size not allowed"},
@@ -76,22 +82,26 @@ TEST(Router, RefusesUnlistedAndMalformedCallsBeforeAnyHandlerRuns) {
         {R"({"cmd":7})", "malformed host call"},
         {R"(["app.version"])", "malformed host call"},
         {"{not json", "malformed host call"},
-        {deep.c_str(), "malformed host call"},
+        {deep, "malformed host call"},
+        {largest, nullptr},
+        {oversized, "host call too large"},
+        {longName, "host call too large"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 60) + " (" + std::to_string(c.message.size()) + " bytes)");
         Answer answer;
         router.dispatch(c.message, answer.reply());
-        ASSERT_TRUE(answer.result) << c.message;
+        ASSERT_TRUE(answer.result);
         if (c.error) {
-            EXPECT_FALSE(answer.result->ok) << c.message;
-            EXPECT_EQ(answer.result->error, c.error);
+            EXPECT_FALSE(answer.result->ok);
+            EXPECT_EQ(answer.result->error.substr(0, 200), c.error);
         } else {
-            EXPECT_TRUE(answer.result->ok) << c.message;
+            EXPECT_TRUE(answer.result->ok);
             EXPECT_EQ(answer.result->value, "\"0.2.4\"");
         }
     }
-    EXPECT_EQ(handled, 1);
-    EXPECT_EQ(seenArgs, (json{{"a", 1}}));
+    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(seenArgs["a"], 1);
 }
 
 TEST(Router, WindowQueriesReadTheirOwnFieldOfTheLiveState) {

@@ -4,6 +4,10 @@
 
 #include <sys/socket.h>
 
+#include <optional>
+#include <thread>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/support/loopback.h"
@@ -206,6 +210,36 @@ TEST_F(Api, HeadLimitsAndSlowClientsDoNotHoldTheServer) {
         EXPECT_EQ(recv(fd, &byte, 1, 0), 0);  // closed by the server, not by our own wait
         close(fd);
     }
+}
+
+TEST(Connections, PastTheBoundNewOnesAreClosedUnansweredWhileTheOpenOnesAreServed) {
+    zl::test::LiveServer live;
+    auto limits = zl::test::LiveServer::testLimits();
+    limits.connections = 64;
+    limits.requestTime = limits.idleTime = std::chrono::seconds(10);  // nothing closes by time here
+    ASSERT_GT(live.start({}, limits), 0);
+    std::vector<zl::server::HttpClient> open;
+    for (size_t i = 0; i < limits.connections; ++i) {
+        open.push_back(live.client());
+        auto page = open.back().get("/");
+        ASSERT_TRUE(page) << i;
+        EXPECT_EQ(page->result_int(), 200);
+    }
+    EXPECT_FALSE(live.client().get("/")) << "one connection past the bound";
+    for (auto& client : open) {
+        auto again = client.get("/");  // on its kept-alive connection
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->result_int(), 200);
+    }
+    // One closes: a newcomer is served again, once the server has seen it go.
+    open.pop_back();
+    std::optional<zl::server::TextResponse> served;
+    for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        served = live.client().get("/");
+    }
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->result_int(), 200);
 }
 
 }  // namespace
