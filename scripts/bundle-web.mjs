@@ -18,7 +18,9 @@ import path from 'node:path';
 import { brotliCompressSync, gzipSync, constants as zlib } from 'node:zlib';
 
 const BROTLI_BUDGET = 400 * 1024;  // wasm + scripts, compressed: what a first visit downloads
-const FONT_FILES = ['600', '700'].flatMap((w) => ['woff2', 'woff'].map((ext) => `fredoka-latin-${w}-normal.${ext}`));
+// woff2 only: every browser and web view the game runs in reads it, and the offline worker and the
+// desktop host would otherwise carry fonts no page asks for.
+const FONT_FILES = ['600', '700'].map((w) => `fredoka-latin-${w}-normal.woff2`);
 const COMPRESSIBLE = /\.(html|js|css|wasm|webmanifest|svg|json)$/;  // fonts and PNGs are compressed already
 const ROOT_FILES = ['manifest.webmanifest', 'sw.js', 'favicon.svg', 'icon-192.png', 'icon-512.png',
                     'quolma-logo.svg', 'quolma-mark.svg'];
@@ -37,6 +39,11 @@ const hashedName = (name, bytes) => {
   const ext = name.slice(name.indexOf('.'));
   return `assets/${name.slice(0, -ext.length)}-${hex8(bytes)}${ext}`;
 };
+
+// The stylesheet as served: no comments, no layout whitespace (it quotes no text in which
+// either would matter).
+const minifyCss = (text) => text.replace(/\/\*[\s\S]*?\*\//g, '').replace(/\s+/g, ' ')
+  .replace(/ ?([{};]) ?/g, '$1').replace(/;}/g, '}').trim();
 
 const escapeHtml = (text) => text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 
@@ -80,7 +87,7 @@ function build(opt) {
     files.set(name, bytes);
     css = replaceAll(css, `url(./${font})`, `url(./${path.basename(name)})`, 'style.css');
   }
-  const cssBytes = Buffer.from(css);
+  const cssBytes = Buffer.from(minifyCss(css));
   const cssName = hashedName('index.css', cssBytes);
   files.set(cssName, cssBytes);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "platform/json_read.h"
 #include "web/text.h"
 
 namespace {
@@ -57,24 +58,24 @@ namespace zl {
 
 namespace {
 
-nlohmann::json nodeJson(const ui::Node& node) {
+nlohmann::ordered_json nodeJson(const ui::Node& node) {
     std::string classes;
     for (auto& c : node.classes) {
         if (!classes.empty()) classes += ' ';
         classes += c;
     }
-    auto attrs = nlohmann::json::array();
+    auto attrs = nlohmann::ordered_json::array();
     for (auto& [name, value] : node.attrs) attrs.push_back({name, value});
-    auto children = nlohmann::json::array();
+    auto children = nlohmann::ordered_json::array();
     for (auto& child : node.children) children.push_back(nodeJson(child));
-    return nlohmann::json::array({node.tag, classes, attrs, node.text, children});
+    return nlohmann::ordered_json::array({node.tag, classes, attrs, node.text, children});
 }
 
 }  // namespace
 
 std::string treeJson(const ui::Node& tree) {
     // Replacement characters stand in for invalid UTF-8 instead of aborting the dump.
-    return nodeJson(tree).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nodeJson(tree).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 WebDom::WebDom() { current = this; }
@@ -99,7 +100,7 @@ std::vector<Tagged> WebDom::takeTagged(std::string_view attr) {
     int length = 0;
     zl_dom_take_tagged(attr.data(), byteLength(attr), &text, &length);
     std::vector<Tagged> out;
-    auto list = nlohmann::json::parse(adoptText(text, length), nullptr, false);
+    auto list = readJson(adoptText(text, length));
     if (!list.is_array()) return out;
     for (auto& pair : list)
         if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())

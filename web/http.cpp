@@ -48,7 +48,7 @@ namespace zl {
 
 void WebHttp::send(const HttpRequest& request, Done done) {
     waiting[++lastRequest] = std::move(done);
-    nlohmann::json headers = nlohmann::json::array();
+    nlohmann::ordered_json headers = nlohmann::ordered_json::array();
     for (const auto& [name, value] : request.headers) headers.push_back({name, value});
     const std::string headerText = headers.dump();
     const int options = (request.noStore ? noStoreBit : 0) | (request.keepalive ? keepaliveBit : 0) |

@@ -65,7 +65,7 @@ PageLocation WebPage::location() {
     char* text = nullptr;
     int length = 0;
     zl_page_location(&text, &length);
-    const json at = json::parse(adoptText(text, length), nullptr, false);
+    const json at = readJson(adoptText(text, length));
     if (!at.is_object()) return {};
     return {textMember(at, "protocol"), textMember(at, "hostname"), textMember(at, "port"), textMember(at, "search")};
 }
@@ -77,7 +77,7 @@ NativeBridgeInfo WebPage::nativeBridge() {
     char* text = nullptr;
     int length = 0;
     zl_page_native_bridge(&text, &length);
-    const json bridge = json::parse(adoptText(text, length), nullptr, false);
+    const json bridge = readJson(adoptText(text, length));
     NativeBridgeInfo info;
     if (!bridge.is_object()) return info;
     info.present = flag(bridge, "present");

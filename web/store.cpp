@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_read.h"
 #include "web/text.h"
 
 extern "C" {
@@ -36,7 +37,7 @@ std::optional<std::vector<std::string>> WebStore::keys() {
     char* text = nullptr;
     int length = 0;
     if (zl_store_keys(&text, &length) != 1) return std::nullopt;
-    auto list = nlohmann::json::parse(adoptText(text, length), nullptr, false);
+    auto list = readJson(adoptText(text, length));
     if (!list.is_array()) return std::nullopt;
     std::vector<std::string> out;
     for (const auto& key : list)
