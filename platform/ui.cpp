@@ -87,9 +87,12 @@ void FocusTrail::show(std::string_view name, Node& tree) {
             return found == controls.end() ? nullptr : enabled[static_cast<std::size_t>(found - controls.begin())];
         };
         target = at(*stop.used);
-        auto before = std::find(stop.controls.begin(), stop.controls.end(), *stop.used);
-        if (!target && before != stop.controls.end())
-            for (auto next = before + 1; next != stop.controls.end() && !target; ++next) target = at(*next);
+        // Gone or disabled: the nearest of its neighbours that is still there, after it first.
+        auto was = std::find(stop.controls.begin(), stop.controls.end(), *stop.used);
+        if (!target && was != stop.controls.end()) {
+            for (auto next = was + 1; next != stop.controls.end() && !target; ++next) target = at(*next);
+            for (auto prev = was; prev != stop.controls.begin() && !target;) target = at(*--prev);
+        }
     }
     stop.controls = std::move(controls);
     if (!target) return;

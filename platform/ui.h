@@ -53,7 +53,8 @@ struct Control {
 // Where focus goes when a screen or view is shown, for players on keys and gamepads. A screen
 // shown anew takes the focus its builder marked; one shown again (rebuilt after a switch or a
 // purchase, or returned to with Back) gives it to the control the player used there last, or,
-// when that one is gone or disabled, to the next one after it that is still there.
+// when that one is gone or disabled, to its nearest neighbour that is still there (the next
+// one first).
 class FocusTrail {
 public:
     FocusTrail(std::string_view actionAttr, std::string_view argAttr) : action_(actionAttr), arg_(argAttr) {}

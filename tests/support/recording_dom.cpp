@@ -12,7 +12,7 @@ RecordingDom::RecordingDom() {
     elements["hud"] = Element{"div"};
     for (const char* id : {"hud-pause", "hud-lap", "hud-track", "hud-pos", "hud-time", "hud-gap", "hud-coins",
                            "hud-count", "hud-boost"}) {
-        elements[id] = Element{"div"};
+        elements[id] = Element{std::string_view(id) == "hud-pause" || std::string_view(id) == "hud-boost" ? "button" : "div"};
         elements[id].parent = "hud";
         elements["hud"].children.emplace_back(id);
     }
