@@ -73,6 +73,17 @@ var zlDomLibrary = {
     },
     // Modal elements, the top one last, each with the control that had focus before it.
     modals: [],
+    // Tab and Shift+Tab go round the top modal element's controls instead of leaving the page.
+    tabAround: function (ev) {
+      if (ev.key !== 'Tab' || ev.altKey || ev.ctrlKey || ev.metaKey || !zlDom.modals.length) return;
+      var items = zlDom.controls(zlDom.modals[zlDom.modals.length - 1].el);
+      if (!items.length) return;
+      var at = items.indexOf(document.activeElement);
+      if (at >= 0 && at !== (ev.shiftKey ? 0 : items.length - 1)) return;
+      ev.preventDefault();
+      items[ev.shiftKey ? items.length - 1 : 0].focus();
+    },
+    tabbing: false,
     // Everything in the body but the top modal element is inert; live regions keep speaking, and
     // a blocking notice of its own stays reachable.
     inertAround: function () {
@@ -250,7 +261,8 @@ var zlDomLibrary = {
   },
 
   // move: 0 up, 1 down, 2 left, 3 right (FocusMove). The nearest control lying wholly beyond the
-  // focused one's edge in that direction wins; straying sideways counts double.
+  // focused one's edge in that direction wins; one off to the side (not in line with the focused
+  // one) counts its sideways distance double, and among equals the better aligned one wins.
   zl_dom_move_focus: function (id, idLength, move) {
     var scope = zlDom.el(id, idLength);
     if (!scope || scope.hidden) return 0;
@@ -270,8 +282,9 @@ var zlDomLibrary = {
       var r = e.getBoundingClientRect();
       var gap = [a.top - r.bottom, r.top - a.bottom, a.left - r.right, r.left - a.right][move];
       if (gap < -2) return;
-      var across = move < 2 ? (r.left + r.right - a.left - a.right) / 2 : (r.top + r.bottom - a.top - a.bottom) / 2;
-      var score = Math.max(0, gap) + 2 * Math.abs(across);
+      var aside = move < 2 ? Math.max(0, r.left - a.right, a.left - r.right) : Math.max(0, r.top - a.bottom, a.top - r.bottom);
+      var skew = move < 2 ? r.left + r.right - a.left - a.right : r.top + r.bottom - a.top - a.bottom;
+      var score = Math.max(0, gap) + 2 * aside + Math.abs(skew) / 1000;
       if (score < bestScore) {
         best = e;
         bestScore = score;
@@ -295,6 +308,10 @@ var zlDomLibrary = {
     var at = zlDom.modals.findIndex(function (m) { return m.el === e; });
     var back = null;
     if (on && at < 0) zlDom.modals.push({ el: e, back: zlDom.describe(document.activeElement) });
+    if (on && !zlDom.tabbing) {
+      document.addEventListener('keydown', zlDom.tabAround, true);
+      zlDom.tabbing = true;
+    }
     if (!on && at >= 0) back = zlDom.modals.splice(at, 1)[0].back;
     zlDom.inertAround();
     if (back) zlDom.refocus(back);
