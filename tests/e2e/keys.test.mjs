@@ -109,11 +109,11 @@ gameTest('the keyboard alone plays a whole game, from the first menu through a r
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'hud-pause');
   await s.shot('focus-hud-pause');
+  await page.keyboard.press('Space');  // boosts: the focused pause button is not pressed
+  assert.equal(await page.evaluate(() => window.zl.paused), false);
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'hud-boost');
   await s.shot('focus-hud-boost');
-  await page.keyboard.press('Space');  // boosts: the focused button is not pressed
-  assert.equal(await page.evaluate(() => window.zl.paused), false);
 
   // Escape and P pause and resume; while paused the race lies behind a modal dialog.
   await key('Escape', 'resume:');
