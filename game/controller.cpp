@@ -191,13 +191,6 @@ void RaceController::finishRace() {
     });
 }
 
-bool RaceController::keyDown(std::string_view key) {
-    KeyRole role = input_.keyDown(key);
-    if (role == KeyRole::boost && race_ && !paused_) input_.pressBoost();
-    if (role == KeyRole::pause) pause();
-    return role == KeyRole::boost;
-}
-
 void RaceController::pointer(PointerPhase phase, int id, double x) {
     if (phase == PointerPhase::down) {
         env_.sound.unlock();

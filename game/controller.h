@@ -67,9 +67,8 @@ public:
     void playRaceEvents(Race& race);
     void finishRace();
 
-    // Input from the window; the boost keys and button wait for the next tick.
-    bool keyDown(std::string_view key);  // true: suppress the key's default action
-    void keyUp(std::string_view key) { input_.keyUp(key); }
+    // Input from the window (keys and the pad come through the game's commands); a boost
+    // waits for the next tick.
     void pointer(PointerPhase phase, int pointerId, double x);
     void focusLost() { input_.focusLost(); }
     PlayerInput& input() { return input_; }

@@ -151,6 +151,7 @@ void Game::onFrame(double t) {
     lastFrame_ = t;
     if (racing() != surfaceForRace_) fitSurface();  // a race began or ended: its own resolution
     env_.screen.setTransform(dpr, 0, 0, dpr, 0, 0);
+    readPad();
     if (racing()) raceFrame(*controller_.race(), frameSeconds);
     else demoFrame(frameSeconds);
     requestFrame();
@@ -237,14 +238,59 @@ void Game::drawBetweenTicks(Race& race, const FixedTick& tick, double animSecond
 }
 
 void Game::onPointer(PointerPhase phase, int pointerId, double x) { controller_.pointer(phase, pointerId, x); }
-// While the meta panel is open its keys are its own (the key field, Escape): none reaches the race.
-bool Game::onKeyDown(std::string_view key) {
-    if (!meta_.isOpen()) return controller_.keyDown(key);
-    if (key == "Escape") meta_.close();
-    return false;
+
+// While the meta panel is open its keys are its own: none is held for the race.
+bool Game::onKeyDown(std::string_view key, std::string_view code) {
+    const std::string place = keyPlace(key, code);
+    if (!meta_.isOpen()) controller_.input().keyDown(place);
+    return command(keyCommand(place, controller_.running()));
 }
-void Game::onKeyUp(std::string_view key) {
-    if (!meta_.isOpen()) controller_.keyUp(key);
+
+void Game::onKeyUp(std::string_view key, std::string_view code) { controller_.input().keyUp(keyPlace(key, code)); }
+
+// The pad is read once per display frame. Its steering reaches the race as the keys' does, through
+// the player's input at every tick; its buttons become the same commands as the keys.
+void Game::readPad() {
+    if (!env_.pads) return;
+    PadReader::Frame pad = pad_.next(env_.pads->read(), controller_.running() && !meta_.isOpen());
+    controller_.input().padSteer(pad.steer);
+    if (pad.changed) screens_->setPad(pad.connected);
+    for (Command c : pad.commands) command(c);
+}
+
+// In a race: boost and pause. Elsewhere the focus moves, Back goes back, and the pause key
+// resumes a paused race. The meta panel is a modal dialog: while it is open, nothing else
+// takes a command.
+bool Game::command(Command c) {
+    auto focusCommand = [this](std::string_view scope, Command move) {
+        switch (move) {
+            case Command::up: return env_.dom.moveFocus(scope, FocusMove::up);
+            case Command::down: return env_.dom.moveFocus(scope, FocusMove::down);
+            case Command::left: return env_.dom.moveFocus(scope, FocusMove::left);
+            case Command::right: return env_.dom.moveFocus(scope, FocusMove::right);
+            case Command::activate: return env_.dom.clickFocused(scope);
+            default: return false;
+        }
+    };
+    if (c == Command::none) return false;
+    if (meta_.isOpen()) {
+        if (c != Command::back) return focusCommand(panelRootId, c);
+        meta_.close();
+        return true;
+    }
+    if (controller_.running()) {
+        if (c == Command::boost) controller_.boost();
+        else if (c == Command::pause) controller_.pause();
+        return c == Command::boost || c == Command::pause;
+    }
+    if (!screens_->isOpen()) return false;  // the moment between a finish and its results
+    if (c == Command::pause) {
+        if (!controller_.paused()) return false;
+        screens_->click("resume", {});  // as the pause screen's Resume button
+        return true;
+    }
+    if (c == Command::back) return screens_->back();
+    return focusCommand(Screens::layer, c);
 }
 void Game::onBlur() { controller_.focusLost(); }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "game/commands.h"
 #include "game/controller.h"
 #include "game/loop.h"
 #include "game/meta.h"
@@ -14,6 +15,7 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/dom.h"
+#include "platform/gamepad.h"
 #include "platform/store.h"
 #include "platform/window.h"
 #include "progress/save.h"
@@ -41,6 +43,7 @@ struct GameEnv {
     std::function<double()> random;       // unseeded, uniform in [0, 1): looks only, never the race
     std::function<void()> publishDebug;   // puts the debug handle on the page
     MetaPorts* meta = nullptr;            // without them the seasonal layer stays off
+    Gamepads* pads = nullptr;             // without them the game plays as without a pad
 };
 
 class Game : public WindowEvents {
@@ -58,8 +61,8 @@ public:
 
     // WindowEvents
     void onPointer(PointerPhase phase, int pointerId, double x) override;
-    bool onKeyDown(std::string_view key) override;
-    void onKeyUp(std::string_view key) override;
+    bool onKeyDown(std::string_view key, std::string_view code) override;
+    void onKeyUp(std::string_view key, std::string_view code) override;
     void onBlur() override;
     void onVisibility(bool hidden) override;
     void onPageHide() override;
@@ -93,6 +96,9 @@ private:
     void drawBetweenTicks(Race& race, const FixedTick& tick, double animSeconds, const GhostShip* ghost = nullptr);
     std::optional<GhostShip> ghostBetweenTicks(const FixedTick& tick) const;
     ShipPlace ghostPlace() const;  // where the ghost stands after its last tick (nowhere without one)
+    // A key's or pad button's command where the player is; true when something took it.
+    bool command(Command c);
+    void readPad();
 
     GameEnv env_;
     NoticedStore store_;  // env_.store; every write of the game and the layer goes through it
@@ -112,6 +118,7 @@ private:
     ShipPlace ghostBefore_;  // the ghost before its last tick
     std::unique_ptr<Race> demo_;
     FixedTick demoTick_;
+    PadReader pad_;
 };
 
 }  // namespace zl

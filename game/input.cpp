@@ -2,30 +2,12 @@
 #include "game/input.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace zl {
 
-namespace {
-
-// Key names as the page reports them, in lower case: "ArrowLeft" and "arrowleft" are one key.
-std::string keyName(std::string_view key) {
-    std::string name(key);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return name;
+void PlayerInput::keyUp(std::string_view place) {
+    if (auto held = keysDown_.find(place); held != keysDown_.end()) keysDown_.erase(held);
 }
-
-}  // namespace
-
-KeyRole PlayerInput::keyDown(std::string_view key) {
-    std::string name = keyName(key);
-    keysDown_.insert(name);
-    if (name == " " || name == "arrowup" || name == "w") return KeyRole::boost;
-    if (name == "escape" || name == "p") return KeyRole::pause;
-    return KeyRole::other;
-}
-
-void PlayerInput::keyUp(std::string_view key) { keysDown_.erase(keyName(key)); }
 
 void PlayerInput::pointer(PointerPhase phase, int id, double x) {
     switch (phase) {
@@ -53,9 +35,10 @@ void PlayerInput::focusLost() {
 
 double PlayerInput::steer() const {
     double s = 0;
-    if (keysDown_.contains("arrowleft") || keysDown_.contains("a")) s -= 1;
-    if (keysDown_.contains("arrowright") || keysDown_.contains("d")) s += 1;
+    if (keysDown_.contains("ArrowLeft") || keysDown_.contains("KeyA")) s -= 1;
+    if (keysDown_.contains("ArrowRight") || keysDown_.contains("KeyD")) s += 1;
     if (pointerX_ && viewWidth > 0) s += std::clamp((*pointerX_ - viewWidth / 2) / (viewWidth * 0.22), -1.0, 1.0);
+    s += padSteer_;
     return std::clamp(s, -1.0, 1.0);
 }
 

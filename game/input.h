@@ -1,6 +1,6 @@
-// The player's hands: the keys held, the steering pointer and a boost press waiting for the
-// next race tick. Keys, the pointer and the HUD's boost button all end up as one RaceInput per
-// tick (take); nothing here calls into a race.
+// The player's hands: the keys held, the steering pointer, the pad's steering and a boost press
+// waiting for the next race tick. Keys, the pointer, the pad and the HUD's boost button all end
+// up as one RaceInput per tick (take); nothing here calls into a race.
 #pragma once
 
 #include <optional>
@@ -13,18 +13,19 @@
 
 namespace zl {
 
-// What a key does in the game: boost (space, arrow up, w), pause (escape, p) or nothing.
-enum class KeyRole { other, boost, pause };
-
 class PlayerInput {
 public:
-    KeyRole keyDown(std::string_view key);
-    void keyUp(std::string_view key);
+    // Keys by their place on the keyboard (keyPlace, game/commands.h): "ArrowLeft", "KeyA" ...
+    void keyDown(std::string_view place) { keysDown_.emplace(place); }
+    void keyUp(std::string_view place);
     // A press takes over the steering: the newest finger steers.
     void pointer(PointerPhase phase, int pointerId, double x);
     void focusLost();  // keys are released and the pointer no longer steers
 
-    // -1..1: the keys and the pointer's distance from the centre add before the clamp.
+    // The pad's stick and d-pad, -1..1, as read at the display frame; 0 without a pad.
+    void padSteer(double s) { padSteer_ = s; }
+
+    // -1..1: the keys, the pointer's distance from the centre and the pad add before the clamp.
     double steer() const;
     void pressBoost() { boostPressed_ = true; }
     void dropBoost() { boostPressed_ = false; }
@@ -35,9 +36,10 @@ public:
     double viewWidth = 0;  // layout units; set by the surface fit
 
 private:
-    std::set<std::string, std::less<>> keysDown_;  // lower-case key names
+    std::set<std::string, std::less<>> keysDown_;  // places of the keys held
     std::optional<double> pointerX_;                // layout units; none: the pointer does not steer
     int pointerId_ = -1;
+    double padSteer_ = 0;
     bool boostPressed_ = false;
 };
 

@@ -266,21 +266,30 @@ std::optional<Node> MetaLayer::metaBar() {
     return zl::metaBar(view());
 }
 
+// The panel is a modal dialog: focus goes into it, and the game behind takes none until it closes.
 void MetaLayer::open(std::string_view name) {
     if (!store_) return;
-    if (!shown_ && hooks_.onOpen) hooks_.onOpen();
+    const bool anew = !shown_;
+    if (anew && hooks_.onOpen) hooks_.onOpen();
     tab = name == "daily" || name == "shop" ? std::string(name) : "season";
     shown_ = true;
+    Node panel = panelView(tab, view());
+    focus_.show(tab, panel);
+    if (anew) env_->dom.setModal(panelRootId, true);
     env_->dom.setHidden(panelRootId, false);
-    env_->dom.mount(panelRootId, panelView(tab, view()));
+    env_->dom.mount(panelRootId, panel);
+    env_->dom.focusInside(panelRootId, ui::focusAttr);
 }
 
 void MetaLayer::close() {
     if (!store_) return;
     shown_ = false;
+    focus_.clear();
     env_->dom.setHidden(panelRootId, true);
     env_->dom.clear(panelRootId);
     if (hooks_.onClose) hooks_.onClose();
+    // After the game's own redraw: focus returns to the button that opened the panel.
+    env_->dom.setModal(panelRootId, false);
 }
 
 void MetaLayer::autoDaily() {
@@ -291,6 +300,7 @@ void MetaLayer::autoDaily() {
 void MetaLayer::dispatch(std::string_view action, std::string_view arg) {
     if (!store_) return;
     MetaStore& s = *store_;
+    if (action != "stay") focus_.used(action, arg);
     if (action == "season" || action == "shop" || action == "daily") {
         open(action);
     } else if (action == "close") {

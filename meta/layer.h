@@ -143,6 +143,7 @@ private:
     std::optional<double> fixedNow_;  // debug mode's fixed clock
     bool coloured_ = false;           // the page took a season's colours at least once
     bool shown_ = false;
+    ui::FocusTrail focus_{metaActionAttr, metaArgAttr};  // through the panel's views while it is open
     std::deque<std::string> toasts_;  // ids of the shown toasts, oldest first
     int toastSerial_ = 0;
     int tileSerial_ = 0;

@@ -89,7 +89,7 @@ Node dailyBody(const MetaView& v) {
         grid.push(std::move(cell));
     }
     body.push(std::move(grid));
-    if (v.dailyReady) body.push(metaButton("qm-big", "Claim today's gift", "take-daily"));
+    if (v.dailyReady) body.push(metaButton("qm-big", "Claim today's gift", "take-daily").attr(ui::focusAttr, ""));
     else body.push(line("Claimed today. Come back tomorrow!", "qm-line qm-done"));
     body.push(metaButton("qm-link", "Spend gems in the shop", "shop"));
     return body;

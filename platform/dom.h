@@ -15,6 +15,9 @@ namespace zl {
 
 using ClickHandler = std::function<void(std::string_view action, std::string_view arg)>;
 
+// Where a move of the focus goes: to the nearest control in that direction on the screen.
+enum class FocusMove { up, down, left, right };
+
 // An element found by one of its attributes: its id (given one when it had none) and the value.
 struct Tagged {
     std::string id;
@@ -62,6 +65,20 @@ public:
     // key handling (the race). Enter in a field carrying enterAttr sends (ns, that attribute's
     // value, "") like a click.
     virtual void listenFieldKeys(std::string_view id, std::string_view enterAttr, std::string_view ns) = 0;
+
+    // Keyboard and gamepad players. Focus goes into element id: to its first descendant carrying
+    // markAttr, else to its first control that takes focus.
+    virtual void focusInside(std::string_view id, std::string_view markAttr) = 0;
+    // Focus moves from the focused control inside element id to the nearest one in that
+    // direction (into id when focus is outside it); false when there is none to move to.
+    virtual bool moveFocus(std::string_view id, FocusMove move) = 0;
+    // Clicks the focused control when it lies inside element id; false when none does.
+    virtual bool clickFocused(std::string_view id) = 0;
+    // While element id is modal, the rest of the page takes no focus, clicks or reading (live
+    // regions and other modal dialogs excepted). When it stops being modal, focus returns to
+    // the control that held it before, or to the control that has since taken its place (the
+    // same action and argument, or the same id).
+    virtual void setModal(std::string_view id, bool on) = 0;
 
     // Elements that ask for work once they are in the page (a picture to paint, a screen to
     // extend) carry an attribute: take every element of the page carrying attr, in document

@@ -15,9 +15,11 @@ public:
     virtual ~WindowEvents() = default;
     // A pointer on the drawing surface; x is its horizontal window position in layout units.
     virtual void onPointer(PointerPhase phase, int pointerId, double x) = 0;
-    // key is the key's name as the page reports it; the answer asks to suppress its default action.
-    virtual bool onKeyDown(std::string_view key) = 0;
-    virtual void onKeyUp(std::string_view key) = 0;
+    // key is the key's name as the page reports it ("a", "ArrowLeft", " "), code its place on the
+    // keyboard ("KeyQ" for the key that types "a" on AZERTY; empty when unknown). The answer asks
+    // to suppress the key's default action.
+    virtual bool onKeyDown(std::string_view key, std::string_view code) = 0;
+    virtual void onKeyUp(std::string_view key, std::string_view code) = 0;
     virtual void onBlur() = 0;
     virtual void onVisibility(bool hidden) = 0;
     virtual void onPageHide() = 0;

@@ -39,6 +39,23 @@ ui::Node stars(int lit, std::string_view classes) {
 
 ui::Node row(ui::Node a, ui::Node b) { return el("div", "row").add(std::move(a)).add(std::move(b)); }
 
+ui::Node title(std::string_view text, std::string_view classes = "title") {
+    return el("h2", classes, text).id(Screens::titleId);
+}
+
+// The control that takes focus when its screen is shown anew.
+ui::Node focused(ui::Node control) { return std::move(control).attr(ui::focusAttr, ""); }
+
+// Keys or pad buttons and what they do, as a list of pairs.
+ui::Node controlsCard(std::string_view heading, std::initializer_list<std::pair<std::string_view, std::string_view>> rows,
+                      std::string_view note = {}) {
+    ui::Node list = el("dl", "controls");
+    for (auto [keys, does] : rows) list.push(el("div", "control").add(el("dt", "", keys)).add(el("dd", "", does)));
+    ui::Node card = el("div", "card keys").add(el("h3", "keys-title", heading)).add(std::move(list));
+    if (!note.empty()) card.push(el("p", "keys-note", note));
+    return card;
+}
+
 }  // namespace
 
 std::string groupDigits(long long n, std::string_view sep) {
@@ -118,10 +135,10 @@ void Screens::showMenu() {
     if (env_.metaBar)
         if (auto bar = env_.metaBar()) body.push(std::move(*bar));
     if (!saved.empty()) {
-        body.push(lineButton("btn big primary", "Continue", saved, "resume-saved"));
+        body.push(focused(lineButton("btn big primary", "Continue", saved, "resume-saved")));
         body.push(ui::button("btn", "Race: " + nextName, "play", std::to_string(next)));
     } else {
-        body.push(lineButton("btn big primary", "Race", nextName, "play", std::to_string(next)));
+        body.push(focused(lineButton("btn big primary", "Race", nextName, "play", std::to_string(next))));
     }
     body.push(row(iconButton("btn", "trophy", "Tracks", "tracks"), iconButton("btn", "coin", "Garage", "garage")));
 
@@ -160,10 +177,11 @@ void Screens::showTracks(int region) {
         tabs.push(disabled(std::move(tab), !isRegionOpen(save, r)));
     }
     screen.push(std::move(tabs));
-    screen.push(el("h2", "title region-name", regions[static_cast<std::size_t>(region)].name));
+    screen.push(title(regions[static_cast<std::size_t>(region)].name, "title region-name"));
     screen.push(el("p", "lead", "Win for 3 stars. Finish in the top 3 to open the next track."));
 
     ui::Node cards = el("div", "cards");
+    bool marked = false;
     for (int i = region * 3; i < region * 3 + 3; ++i) {
         bool open = isTrackOpen(save, i);
         auto place = save.place.find(i);
@@ -182,10 +200,12 @@ void Screens::showTracks(int region) {
                       .add(el("span", "track-line", line)));
         if (open) card.push(stars(finished ? starsForPlace(place->second) : 0, "stars"));
         else card.push(el("span", "lock").attr("aria-hidden", "true"));
+        if (open && !marked) card = focused(std::move(card));
+        marked = marked || open;
         cards.push(disabled(std::move(card), !open));
     }
     screen.push(std::move(cards));
-    set(std::move(screen), ScreenMode::plain);
+    set(std::move(screen), ScreenMode::plain, "menu");
 
     // Region colours are data: they reach the page through the style object, never as markup.
     dom_.setStyle(rootId, "--region", regionColors[static_cast<std::size_t>(region)]);
@@ -196,7 +216,7 @@ void Screens::showTracks(int region) {
 void Screens::showGarage() {
     ui::Node screen = screenRoot("garage");
     screen.push(topBar("menu", true));
-    screen.push(el("h2", "title", "Garage"));
+    screen.push(title("Garage"));
     screen.push(el("p", "lead",
                    "Coins come from races and crystals. Upgrades last forever. Nothing here can be bought with money."));
     screen.push(shipPicture());
@@ -225,13 +245,13 @@ void Screens::showGarage() {
         cards.push(el("div", "card perk").attr("data-perk", perk.id).add(std::move(info)).add(std::move(buy)));
     }
     screen.push(std::move(cards));
-    set(std::move(screen), ScreenMode::plain);
+    set(std::move(screen), ScreenMode::plain, "menu");
 }
 
 void Screens::showHow() {
     ui::Node screen = screenRoot("how");
     screen.push(topBar("menu", false));
-    screen.push(el("h2", "title", "How to play"));
+    screen.push(title("How to play"));
 
     struct Tip {
         std::string_view word, sentence;
@@ -257,14 +277,29 @@ void Screens::showHow() {
     screen.push(el("p", "card note",
                    "Win a race for 3 stars, 2nd place for 2, 3rd for 1. Finish in the top 3 to open the next track. "
                    "Leaving the road through the clouds slows you down."));
-    set(std::move(screen), ScreenMode::plain);
+    screen.push(controlsCard("Keyboard",
+                             {{"← → or A D", "Steer"},
+                              {"Space, ↑ or W", "Boost"},
+                              {"Esc or P", "Pause and resume"},
+                              {"Tab or arrow keys", "Move between buttons"},
+                              {"Enter or Space", "Press the button"},
+                              {"Esc", "Go back, close a panel"}},
+                             "Letter keys count by their place: on an AZERTY keyboard Q, D and Z do the same."));
+    if (pad_)
+        screen.push(controlsCard("Gamepad", {{"Left stick or d-pad", "Steer"},
+                                             {"A or right trigger", "Boost"},
+                                             {"Start", "Pause and resume"},
+                                             {"D-pad", "Move between buttons"},
+                                             {"A", "Press the button"},
+                                             {"B", "Go back, close a panel"}}));
+    set(std::move(screen), ScreenMode::plain, "menu");
 }
 
 void Screens::showSettings(bool fromPause) {
     resetArmed = false;
     ui::Node screen = screenRoot("settings");
     screen.push(topBar(fromPause ? "back-pause" : "menu", false));
-    screen.push(el("h2", "title", "Settings"));
+    screen.push(title("Settings"));
     auto switchRow = [](std::string_view label, std::string_view member, bool on) {
         return ui::button("switch-row", {}, "toggle", member)
             .attr("role", "switch")
@@ -279,17 +314,17 @@ void Screens::showSettings(bool fromPause) {
         screen.push(ui::button("btn small ghost danger", "Reset progress", "reset").id(resetId));
     }
     screen.push(el("p", "version", "zephlark v" + std::string(settings::appVersion)));
-    set(std::move(screen), fromPause ? ScreenMode::modal : ScreenMode::plain);
+    set(std::move(screen), fromPause ? ScreenMode::modal : ScreenMode::plain, fromPause ? "back-pause" : "menu");
 }
 
 void Screens::showPause() {
     ui::Node screen = screenRoot("pause");
-    screen.push(el("h2", "title", "Paused"));
-    screen.push(ui::button("btn big primary", "Resume", "resume"));
+    screen.push(title("Paused"));
+    screen.push(focused(ui::button("btn big primary", "Resume", "resume")));
     screen.push(ui::button("btn", "Restart race", "restart"));
     screen.push(ui::button("btn", "Settings", "pause-settings"));
     screen.push(ui::button("btn ghost danger", "Leave race", "quit"));
-    set(std::move(screen), ScreenMode::modal);
+    set(std::move(screen), ScreenMode::modal, "resume");
 }
 
 std::string resultTitle(const RaceResult& r) {
@@ -306,7 +341,7 @@ void Screens::showResults(const RaceResult& r) {
     // The seasonal layer finds this screen and its last row (Garage and Menu) by their marks: its
     // share button goes before that row, with the heading's text in its message.
     ui::Node screen = screenRoot("results").attr(ui::resultsAttr, resultTitle(r));
-    screen.push(el("h2", r.daily || topThree ? "title result-title gold" : "title result-title lost", resultTitle(r)));
+    screen.push(title(resultTitle(r), r.daily || topThree ? "title result-title gold" : "title result-title lost"));
     screen.push(el("p", "lead", r.daily ? "Today's track · new one tomorrow" : r.def.name));
     if (r.daily) pushIcon(screen, "trophy", "trophy", "Trophy");
     else screen.push(stars(starsForPlace(r.place), "stars large"));
@@ -328,10 +363,10 @@ void Screens::showResults(const RaceResult& r) {
         screen.push(el("p", "lead",
                        "Finish in the top 3 to open the next track. Coins from every race make your ship faster in "
                        "the garage."));
-    if (showNext) screen.push(ui::button("btn big primary", "Next track", "next"));
-    else screen.push(ui::button("btn big primary", "Race again", r.daily ? "daily" : "restart"));
+    if (showNext) screen.push(focused(ui::button("btn big primary", "Next track", "next")));
+    else screen.push(focused(ui::button("btn big primary", "Race again", r.daily ? "daily" : "restart")));
     screen.push(row(ui::button("btn", "Garage", "garage"), ui::button("btn", "Menu", "menu")).attr(ui::resultsRowAttr, ""));
-    set(std::move(screen), ScreenMode::pop);
+    set(std::move(screen), ScreenMode::pop, "menu");
 }
 
 }  // namespace zl

@@ -25,23 +25,54 @@ Screens::Screens(Dom& dom, Clock& clock, SaveData& save, ScreenActions act, Scre
 
 std::string Screens::today() const { return utcDayKey(clock_.nowMs()); }
 
-void Screens::set(ui::Node content, ScreenMode mode) {
+void Screens::set(ui::Node content, ScreenMode mode, std::string_view back) {
+    const std::string* name = content.attribute("data-screen");
+    shown_ = name ? *name : std::string();
+    back_ = std::string(back);
+    focus_.show(shown_, content);
+    // The pause screen and its settings lie over the race as a dialog: nothing behind them takes
+    // focus (the HUD's buttons stay where they are, out of reach).
+    bool modal = mode == ScreenMode::modal;
+    if (modal)
+        content.attrs.insert(content.attrs.end(),
+                             {{"role", "dialog"}, {"aria-modal", "true"}, {"aria-labelledby", std::string(titleId)}});
     dom_.setClass(layer, "modal", mode != ScreenMode::plain);
     dom_.setClass(layer, "pop", mode == ScreenMode::pop);
     dom_.mount(layer, content);
     dom_.setHidden(layer, false);
     dom_.scrollToTop(layer);
+    if (modal != modal_) dom_.setModal(layer, modal);
+    modal_ = modal;
     open_ = true;
+    dom_.focusInside(layer, ui::focusAttr);
 }
 
 void Screens::close() {
     dom_.setHidden(layer, true);
     dom_.clear(layer);
+    // Focus goes back to where it was before the dialog: the HUD's pause button, or the page.
+    if (modal_) dom_.setModal(layer, false);
+    modal_ = false;
     open_ = false;
+    shown_.clear();
+    back_.clear();
+}
+
+bool Screens::back() {
+    if (!open_ || back_.empty()) return false;
+    click(std::string(back_), {});
+    return true;
+}
+
+void Screens::setPad(bool connected) {
+    if (pad_ == connected) return;
+    pad_ = connected;
+    if (open_ && shown_ == "how") showHow();
 }
 
 void Screens::showHud(const TrackDef& def) {
     close();
+    focus_.clear();  // a race starts a fresh trail of screens
     hud_.show(def);
 }
 
@@ -75,6 +106,7 @@ void Screens::reset() {
 void Screens::click(std::string_view action, std::string_view arg) {
     // Disabled buttons never get here: the page does not deliver their clicks.
     if (env_.sound) env_.sound("ui");
+    focus_.used(action, arg);
     // Race-starting and race-ending actions close the layer before the controller acts.
     auto closeThen = [this](const std::function<void()>& f) {
         close();

@@ -50,6 +50,7 @@ public:
     // Ids inside the layer that the screens write to after mounting.
     static constexpr std::string_view rootId = "screen";           // every screen's root
     static constexpr std::string_view resetId = "reset-progress";  // the reset guard's button
+    static constexpr std::string_view titleId = "screen-title";    // every screen's heading
 
     Screens(Dom& dom, Clock& clock, SaveData& save, ScreenActions act, ScreenEnv env);
 
@@ -60,9 +61,16 @@ public:
     bool resetArmed = false;  // "Reset progress" was pressed once on the settings shown now
     std::function<void()> onPause = [] {};
 
-    void set(ui::Node content, ScreenMode mode);
+    // Shows a screen built by one of the show* below. Focus goes into it (ui::FocusTrail); a modal
+    // screen is a dialog over the race. back: the action of the screen's way back (Escape, the
+    // pad's B), none for the main menu.
+    void set(ui::Node content, ScreenMode mode, std::string_view back = {});
     void close();
     bool isOpen() const { return open_; }
+    // Takes the shown screen's way back; false when it has none.
+    bool back();
+    // A gamepad was plugged in or pulled out: how to play names its controls while one is there.
+    void setPad(bool connected);
 
     void showMenu();
     void showTracks(int region);
@@ -102,6 +110,11 @@ private:
     Hud hud_;
     Toasts toasts_;
     bool open_ = false;
+    bool modal_ = false;
+    std::string shown_;  // the shown screen's name ("menu", "pause" ...)
+    std::string back_;   // its way back's action
+    ui::FocusTrail focus_{ui::actionAttr, ui::argAttr};
+    bool pad_ = false;   // a gamepad is connected
 };
 
 // The results screen's title: "Sprint done", "You won!", "2nd place!", "5th place".

@@ -37,6 +37,10 @@ void zl_dom_listen_fields(const char* id, int idLength, const char* attr, int at
 void zl_dom_listen_clicks(const char* id, int idLength, const char* ns, int nsLength);
 void zl_dom_listen_press(const char* id, int idLength, const char* ns, int nsLength, const char* action,
                          int actionLength);
+void zl_dom_focus_inside(const char* id, int idLength, const char* attr, int attrLength);
+int zl_dom_move_focus(const char* id, int idLength, int move);
+int zl_dom_click_focused(const char* id, int idLength);
+void zl_dom_modal(const char* id, int idLength, int on);
 
 // Texts the page hands in are written into buffers from here; their receiver frees them.
 EMSCRIPTEN_KEEPALIVE void* zl_web_alloc(int size) { return std::malloc(static_cast<size_t>(size) + 1); }
@@ -176,6 +180,18 @@ void WebDom::listenClicks(std::string_view id, std::string_view ns) {
 void WebDom::listenPress(std::string_view id, std::string_view ns, std::string_view action) {
     zl_dom_listen_press(id.data(), byteLength(id), ns.data(), byteLength(ns), action.data(), byteLength(action));
 }
+
+void WebDom::focusInside(std::string_view id, std::string_view markAttr) {
+    zl_dom_focus_inside(id.data(), byteLength(id), markAttr.data(), byteLength(markAttr));
+}
+
+bool WebDom::moveFocus(std::string_view id, FocusMove move) {
+    return zl_dom_move_focus(id.data(), byteLength(id), static_cast<int>(move)) != 0;
+}
+
+bool WebDom::clickFocused(std::string_view id) { return zl_dom_click_focused(id.data(), byteLength(id)) != 0; }
+
+void WebDom::setModal(std::string_view id, bool on) { zl_dom_modal(id.data(), byteLength(id), on ? 1 : 0); }
 
 void WebDom::onClick(std::string_view ns, ClickHandler handler) { handlers_[std::string(ns)] = std::move(handler); }
 

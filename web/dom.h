@@ -3,6 +3,8 @@
 // through element.style.setProperty, which the page's content security policy allows.
 // Reading the page back is limited to taking tagged elements (their id and the tag's value) and
 // a form field's text.
+// Focus: into an element, moved to the nearest control in a direction, the focused control
+// clicked, and modal elements that make the rest of the page inert.
 // Not implemented: events other than clicks, presses, a text field's key-downs and element-tree
 // changes.
 #pragma once
@@ -39,6 +41,10 @@ public:
     void onClick(std::string_view ns, ClickHandler handler) override;
     void listenPage(std::string_view actionAttr, std::string_view argAttr, std::string_view ns) override;
     void listenFieldKeys(std::string_view id, std::string_view enterAttr, std::string_view ns) override;
+    void focusInside(std::string_view id, std::string_view markAttr) override;
+    bool moveFocus(std::string_view id, FocusMove move) override;
+    bool clickFocused(std::string_view id) override;
+    void setModal(std::string_view id, bool on) override;
     std::vector<Tagged> takeTagged(std::string_view attr) override;
     void watchTree(std::function<void()> changed) override;
 

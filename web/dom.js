@@ -1,8 +1,9 @@
 // The Dom port's JavaScript half (an Emscripten --js-library), called from web/dom.cpp.
 // Implements: building ui trees with createElement/setAttribute/textContent (never innerHTML),
 // showing, hiding, classes, texts, style properties through the CSS object model, reading a
-// field's text, selecting an element's text, and the click, press and field-key listeners that
-// send (name space, action, argument) back to the game.
+// field's text, selecting an element's text, the click, press and field-key listeners that
+// send (name space, action, argument) back to the game, and focus for keys and gamepads (into an
+// element, to the nearest control in a direction, modal elements with the page inert around them).
 // Also $zlText, the shared helper that hands texts to the game in buffers it frees.
 // Calls on an element that is not in the page do nothing.
 
@@ -40,6 +41,63 @@ var zlDomLibrary = {
     send: function (ns, action, arg) {
       var a = zlText.give(ns), b = zlText.give(action), c = zlText.give(arg);
       _zl_dom_click(a[0], a[1], b[0], b[1], c[0], c[1]);
+    },
+
+    // Focus. A control takes focus when it is enabled, shown, and not behind a modal element.
+    focusable: 'button:not([disabled]), a[href], input:not([disabled]), [tabindex]:not([tabindex="-1"])',
+    takesFocus: function (e) {
+      return e.matches(zlDom.focusable) && e.getClientRects().length > 0 && !e.closest('[inert]');
+    },
+    controls: function (scope) {
+      return Array.prototype.filter.call(scope.querySelectorAll(zlDom.focusable), zlDom.takesFocus);
+    },
+    // A control is known again after its screen was rebuilt by its id, or by its tag and its data
+    // attributes (what it sends).
+    dataOf: function (e) {
+      return Array.prototype.filter.call(e.attributes, function (a) {
+        return a.name.startsWith('data-') && a.name !== 'data-focus';
+      }).map(function (a) { return a.name + '=' + a.value; }).sort().join('\n');
+    },
+    describe: function (e) {
+      if (!(e instanceof Element) || e === document.body) return null;
+      return { el: e, id: e.id, tag: e.tagName, data: zlDom.dataOf(e) };
+    },
+    refocus: function (d) {
+      var target = d.el.isConnected ? d.el : (d.id && document.getElementById(d.id)) || null;
+      if (!target && d.data) {
+        target = Array.prototype.find.call(document.getElementsByTagName(d.tag), function (c) {
+          return zlDom.dataOf(c) === d.data;
+        }) || null;
+      }
+      if (target && zlDom.takesFocus(target)) target.focus();
+    },
+    // Modal elements, the top one last, each with the control that had focus before it.
+    modals: [],
+    // Tab and Shift+Tab go round the top modal element's controls instead of leaving the page.
+    tabAround: function (ev) {
+      if (ev.key !== 'Tab' || ev.altKey || ev.ctrlKey || ev.metaKey || !zlDom.modals.length) return;
+      var items = zlDom.controls(zlDom.modals[zlDom.modals.length - 1].el);
+      if (!items.length) return;
+      var at = items.indexOf(document.activeElement);
+      if (at >= 0 && at !== (ev.shiftKey ? 0 : items.length - 1)) return;
+      ev.preventDefault();
+      items[ev.shiftKey ? items.length - 1 : 0].focus();
+    },
+    tabbing: false,
+    // Everything in the body but the top modal element is inert; live regions keep speaking, and
+    // a blocking notice of its own stays reachable.
+    inertAround: function () {
+      var top = zlDom.modals.length ? zlDom.modals[zlDom.modals.length - 1].el : null;
+      Array.prototype.forEach.call(document.body.children, function (child) {
+        var keep = !top || child.contains(top) || child.matches('[aria-live], [aria-modal="true"]');
+        if (!keep && !child.hasAttribute('inert')) {
+          child.setAttribute('inert', '');
+          child.setAttribute('data-zl-inert', '');
+        } else if (keep && child.hasAttribute('data-zl-inert')) {
+          child.removeAttribute('inert');
+          child.removeAttribute('data-zl-inert');
+        }
+      });
     },
   },
 
@@ -191,6 +249,72 @@ var zlDomLibrary = {
       if (!target || target.disabled || target.getAttribute('aria-disabled') === 'true') return;
       zlDom.send(name, target.getAttribute(actionName), target.getAttribute(argName) || '');
     });
+  },
+
+  // Into the element's first descendant carrying the attribute, else its first control.
+  zl_dom_focus_inside: function (id, idLength, attr, attrLength) {
+    var scope = zlDom.el(id, idLength);
+    if (!scope) return;
+    var target = scope.querySelector('[' + zlText.read(attr, attrLength) + ']');
+    if (!target || !zlDom.takesFocus(target)) target = zlDom.controls(scope)[0];
+    if (target) target.focus();
+  },
+
+  // move: 0 up, 1 down, 2 left, 3 right (FocusMove). The nearest control lying wholly beyond the
+  // focused one's edge in that direction wins; one off to the side (not in line with the focused
+  // one) counts its sideways distance double, and among equals the better aligned one wins.
+  zl_dom_move_focus: function (id, idLength, move) {
+    var scope = zlDom.el(id, idLength);
+    if (!scope || scope.hidden) return 0;
+    var items = zlDom.controls(scope);
+    var from = document.activeElement;
+    if (items.indexOf(from) < 0) {
+      var marked = scope.querySelector('[data-focus]');
+      var first = marked && zlDom.takesFocus(marked) ? marked : items[0];
+      if (!first) return 0;
+      first.focus();
+      return 1;
+    }
+    var a = from.getBoundingClientRect();
+    var best = null, bestScore = Infinity;
+    items.forEach(function (e) {
+      if (e === from) return;
+      var r = e.getBoundingClientRect();
+      var gap = [a.top - r.bottom, r.top - a.bottom, a.left - r.right, r.left - a.right][move];
+      if (gap < -2) return;
+      var aside = move < 2 ? Math.max(0, r.left - a.right, a.left - r.right) : Math.max(0, r.top - a.bottom, a.top - r.bottom);
+      var skew = move < 2 ? r.left + r.right - a.left - a.right : r.top + r.bottom - a.top - a.bottom;
+      var score = Math.max(0, gap) + 2 * aside + Math.abs(skew) / 1000;
+      if (score < bestScore) {
+        best = e;
+        bestScore = score;
+      }
+    });
+    if (!best) return 0;
+    best.focus();
+    return 1;
+  },
+
+  zl_dom_click_focused: function (id, idLength) {
+    var scope = zlDom.el(id, idLength), e = document.activeElement;
+    if (!scope || !(e instanceof HTMLElement) || e === scope || !scope.contains(e) || !zlDom.takesFocus(e)) return 0;
+    e.click();
+    return 1;
+  },
+
+  zl_dom_modal: function (id, idLength, on) {
+    var e = zlDom.el(id, idLength);
+    if (!e) return;
+    var at = zlDom.modals.findIndex(function (m) { return m.el === e; });
+    var back = null;
+    if (on && at < 0) zlDom.modals.push({ el: e, back: zlDom.describe(document.activeElement) });
+    if (on && !zlDom.tabbing) {
+      document.addEventListener('keydown', zlDom.tabAround, true);
+      zlDom.tabbing = true;
+    }
+    if (!on && at >= 0) back = zlDom.modals.splice(at, 1)[0].back;
+    zlDom.inertAround();
+    if (back) zlDom.refocus(back);
   },
 
   zl_dom_listen_press: function (id, idLength, ns, nsLength, action, actionLength) {

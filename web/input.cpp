@@ -25,13 +25,14 @@ void zl_window_listen();
 EMSCRIPTEN_KEEPALIVE void zl_input_pointer(int phase, int pointerId, double x) {
     if (auto* s = sink()) s->onPointer(static_cast<zl::PointerPhase>(phase), pointerId, x);
 }
-// Gives 1 when the key's default action is to be suppressed. key is freed here.
-EMSCRIPTEN_KEEPALIVE int zl_input_key(int down, char* key, int keyLength) {
+// Gives 1 when the key's default action is to be suppressed. key and code are freed here.
+EMSCRIPTEN_KEEPALIVE int zl_input_key(int down, char* key, int keyLength, char* code, int codeLength) {
     std::string name = zl::adoptText(key, keyLength);
+    std::string place = zl::adoptText(code, codeLength);
     auto* s = sink();
     if (!s) return 0;
-    if (down) return s->onKeyDown(name) ? 1 : 0;
-    s->onKeyUp(name);
+    if (down) return s->onKeyDown(name, place) ? 1 : 0;
+    s->onKeyUp(name, place);
     return 0;
 }
 EMSCRIPTEN_KEEPALIVE void zl_input_blur() {

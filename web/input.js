@@ -58,8 +58,8 @@ mergeInto(LibraryManager.library, {
     }
     var key = function (down) {
       return function (ev) {
-        var given = zlText.give(ev.key || '');
-        if (_zl_input_key(down, given[0], given[1])) ev.preventDefault();
+        var name = zlText.give(ev.key || ''), code = zlText.give(ev.code || '');
+        if (_zl_input_key(down, name[0], name[1], code[0], code[1])) ev.preventDefault();
       };
     };
     window.addEventListener('keydown', key(1));

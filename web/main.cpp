@@ -20,6 +20,7 @@
 #include "web/canvas.h"
 #include "web/clock.h"
 #include "web/dom.h"
+#include "web/gamepad.h"
 #include "web/http.h"
 #include "web/input.h"
 #include "web/local_time.h"
@@ -41,6 +42,7 @@ struct App {
     zl::WebClock clock;
     zl::WebWindow window;
     zl::WebStore store;
+    zl::WebGamepads pads;
     // The seasonal layer's ports, for the layer to take when it starts.
     zl::WebLocalTime localTime;
     zl::WebClipboard clipboard;
@@ -57,7 +59,8 @@ struct App {
     zl::EngineSound sound{engine};
     zl::MetaPorts metaPorts{localTime, clipboard, share, opener, page, http, randomBytes, updater,
                             [] { zl_publish_meta_debug(); }};
-    zl::Game game{zl::GameEnv{screen, dom, clock, window, store, sound, random, [] { zl_publish_debug(); }, &metaPorts}};
+    zl::Game game{zl::GameEnv{screen, dom, clock, window, store, sound, random, [] { zl_publish_debug(); }, &metaPorts,
+                              &pads}};
 };
 
 std::unique_ptr<App> app;

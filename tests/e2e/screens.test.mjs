@@ -119,7 +119,6 @@ gameTest('pause, its settings, leave race; the menu offers Continue, after a rel
   await until(page, () => window.zl.race && window.zl.race.t > 0.5);
   await page.click('#hud-pause');
   await page.waitForSelector('#ui .pause');
-  await page.keyboard.press('p');  // pause keys never toggle
   assert.equal(await page.evaluate(() => window.zl.paused), true);
   assert.ok(await page.evaluate(() => localStorage.getItem('zephlark.run.v1')), 'the run is kept while paused');
   await look(s, 'pause');

@@ -12,7 +12,7 @@ RecordingDom::RecordingDom() {
     elements["hud"] = Element{"div"};
     for (const char* id : {"hud-pause", "hud-lap", "hud-track", "hud-pos", "hud-time", "hud-gap", "hud-coins",
                            "hud-count", "hud-boost"}) {
-        elements[id] = Element{"div"};
+        elements[id] = Element{std::string_view(id) == "hud-pause" || std::string_view(id) == "hud-boost" ? "button" : "div"};
         elements[id].parent = "hud";
         elements["hud"].children.emplace_back(id);
     }
@@ -171,6 +171,7 @@ std::string RecordingDom::add(const ui::Node& node, const std::string& parent) {
 void RecordingDom::drop(const std::string& id) {
     auto it = elements.find(id);
     if (it == elements.end()) return;
+    if (focused == id) focused.clear();
     for (auto& child : std::vector<std::string>(it->second.children)) drop(child);
     if (auto p = elements.find(it->second.parent); p != elements.end())
         std::erase(p->second.children, id);
@@ -274,5 +275,82 @@ void RecordingDom::listenPress(std::string_view id, std::string_view ns, std::st
 }
 
 void RecordingDom::onClick(std::string_view ns, ClickHandler handler) { handlers_[std::string(ns)] = std::move(handler); }
+
+bool RecordingDom::within(std::string_view id, std::string_view ancestor) const {
+    for (std::string at(id); !at.empty(); at = find(at) ? find(at)->parent : "")
+        if (at == ancestor) return true;
+    return false;
+}
+
+bool RecordingDom::takesFocus(std::string_view id) const {
+    auto* e = find(id);
+    if (!e || attr(id, "disabled") || (e->tag != "button" && e->tag != "a" && e->tag != "input")) return false;
+    for (std::string at(id); !at.empty(); at = find(at) ? find(at)->parent : "")
+        if (find(at)->hidden) return false;
+    return modals.empty() || within(id, modals.back().id);
+}
+
+std::vector<std::string> RecordingDom::controlsIn(std::string_view id) const {
+    std::vector<std::string> out;
+    for (auto& child : childIds(id)) {
+        if (takesFocus(child)) out.push_back(child);
+        for (auto& inner : controlsIn(child)) out.push_back(inner);
+    }
+    return out;
+}
+
+void RecordingDom::focusInside(std::string_view id, std::string_view markAttr) {
+    auto controls = controlsIn(id);
+    for (auto& c : controls)
+        if (attr(c, markAttr)) {
+            focused = c;
+            return;
+        }
+    if (!controls.empty()) focused = controls.front();
+}
+
+bool RecordingDom::moveFocus(std::string_view id, FocusMove move) {
+    auto controls = controlsIn(id);
+    auto at = std::find(controls.begin(), controls.end(), focused);
+    if (at == controls.end()) {
+        if (controls.empty()) return false;
+        focusInside(id, ui::focusAttr);
+        return true;
+    }
+    bool back = move == FocusMove::up || move == FocusMove::left;
+    if (back ? at == controls.begin() : at + 1 == controls.end()) return false;
+    focused = back ? *(at - 1) : *(at + 1);
+    return true;
+}
+
+bool RecordingDom::clickFocused(std::string_view id) {
+    if (focused.empty() || !within(focused, id) || !takesFocus(focused)) return false;
+    return press(std::string(focused));
+}
+
+std::map<std::string, std::string> RecordingDom::dataOf(std::string_view id) const {
+    std::map<std::string, std::string> out;
+    if (auto* e = find(id))
+        for (auto& [name, value] : e->attrs)
+            if (name.starts_with("data-") && name != ui::focusAttr) out[name] = value;
+    return out;
+}
+
+void RecordingDom::setModal(std::string_view id, bool on) {
+    auto at = std::find_if(modals.begin(), modals.end(), [&](const Modal& m) { return m.id == id; });
+    if (on) {
+        if (at == modals.end())
+            modals.push_back({std::string(id), find(focused) ? find(focused)->tag : "", dataOf(focused), focused});
+        return;
+    }
+    if (at == modals.end()) return;
+    Modal m = *at;
+    modals.erase(at);
+    std::string target = find(m.before) ? m.before : "";
+    if (target.empty() && !m.data.empty())
+        for (auto& [eid, e] : elements)
+            if (e.tag == m.tag && dataOf(eid) == m.data) target = eid;
+    if (!target.empty() && takesFocus(target)) focused = target;
+}
 
 }  // namespace zl::test

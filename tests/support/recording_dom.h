@@ -44,6 +44,18 @@ public:
     std::vector<FieldListener> fieldListeners;
     std::map<std::string, std::string, std::less<>> values;  // what was typed into a field, by id
     std::string selected;                                    // the element whose text was selected
+    // Focus, as the page moves it: on element `focused` ("" for the page itself). Controls are
+    // buttons, links and fields that are not disabled; behind a modal element none takes focus.
+    std::string focused;
+    struct Modal {
+        std::string id;
+        std::string tag;                                  // of the control focused before it
+        std::map<std::string, std::string> data;          // its data attributes
+        std::string before;                               // its id
+    };
+    std::vector<Modal> modals;  // the top one last
+    // The controls below id, in document order.
+    std::vector<std::string> controlsIn(std::string_view id) const;
 
     // A key-down in field id as the page delivers it: false when it would reach the window (no
     // field listener of an enclosing layer stops it); Enter sends the field's enter action.
@@ -94,12 +106,20 @@ public:
     void listenFieldKeys(std::string_view id, std::string_view enterAttr, std::string_view ns) override {
         fieldListeners.push_back({std::string(id), std::string(enterAttr), std::string(ns)});
     }
+    void focusInside(std::string_view id, std::string_view markAttr) override;
+    // Moves by document order: up and left to the control before, down and right to the one after.
+    bool moveFocus(std::string_view id, FocusMove move) override;
+    bool clickFocused(std::string_view id) override;
+    void setModal(std::string_view id, bool on) override;
     std::vector<Tagged> takeTagged(std::string_view attr) override;
     // The watcher runs at the end of each mount, append, insert, clear and remove (never inside
     // another run of itself), as the page's would once the change is done.
     void watchTree(std::function<void()> changed) override { watcher_ = std::move(changed); }
 
 private:
+    bool within(std::string_view id, std::string_view ancestor) const;
+    bool takesFocus(std::string_view id) const;
+    std::map<std::string, std::string> dataOf(std::string_view id) const;
     void changed();
     void collect(const std::string& id, std::string_view attr, std::vector<Tagged>& out);
     std::function<void()> watcher_;

@@ -1,29 +1,36 @@
-// Steering from keys and the pointer, boost and pause keys, focus loss, and the race events.
+// Steering from keys, the pointer and the pad, boost presses, focus loss, and the race events.
+// (Which key or pad button does what where: commands.test.cpp.)
 #include "tests/unit/game/controller_fixture.h"
 
 namespace zl::test {
 namespace {
 
-TEST_F(ControllerTest, KeysAndPointerAddBeforeTheClamp) {
+TEST_F(ControllerTest, KeysPointerAndPadAddBeforeTheClamp) {
     struct Case {
-        std::vector<const char*> keys;
+        std::vector<const char*> keys;  // by their place on the keyboard
         std::optional<double> pointerAt;  // fraction of the width
+        double pad;
         double steer;
     };
     const Case cases[] = {
-        {{"ArrowLeft", "ArrowRight"}, std::nullopt, 0},
-        {{"ArrowRight"}, 0.0, 0},
-        {{}, 0.61, 0.5},
-        {{}, 0.95, 1},
-        {{"a"}, std::nullopt, -1},
-        {{"D"}, 0.75, 1},
+        {{"ArrowLeft", "ArrowRight"}, std::nullopt, 0, 0},
+        {{"ArrowRight"}, 0.0, 0, 0},
+        {{}, 0.61, 0, 0.5},
+        {{}, 0.95, 0, 1},
+        {{"KeyA"}, std::nullopt, 0, -1},
+        {{"KeyD"}, 0.75, 0, 1},
+        {{"KeyQ", "KeyS"}, std::nullopt, 0, 0},  // where an AZERTY keyboard types a and d: no steering
+        {{}, std::nullopt, -0.4, -0.4},
+        {{"ArrowRight"}, std::nullopt, -0.4, 0.6},
+        {{"KeyD"}, 0.95, 1, 1},
     };
     for (auto& c : cases) {
         ctrl.focusLost();
         ctrl.pointer(PointerPhase::up, ctrl.input().pointerId(), 0);
-        for (auto* k : c.keys) ctrl.keyDown(k);
+        for (auto* k : c.keys) ctrl.input().keyDown(k);
         if (c.pointerAt) ctrl.pointer(PointerPhase::down, 1, *c.pointerAt * ctrl.input().viewWidth);
-        EXPECT_NEAR(ctrl.input().steer(), c.steer, 1e-9) << c.keys.size() << " " << c.pointerAt.value_or(-1);
+        ctrl.input().padSteer(c.pad);
+        EXPECT_NEAR(ctrl.input().steer(), c.steer, 1e-9) << c.keys.size() << " " << c.pointerAt.value_or(-1) << " " << c.pad;
     }
 }
 
@@ -39,7 +46,7 @@ TEST_F(ControllerTest, ASecondFingerTakesOverTheSteering) {
 }
 
 TEST_F(ControllerTest, FocusLossReleasesKeysAndThePointer) {
-    ctrl.keyDown("ArrowLeft");
+    ctrl.input().keyDown("ArrowLeft");
     ctrl.pointer(PointerPhase::down, 7, 0);
     ctrl.focusLost();
     EXPECT_EQ(ctrl.input().steer(), 0);
@@ -48,35 +55,33 @@ TEST_F(ControllerTest, FocusLossReleasesKeysAndThePointer) {
     EXPECT_EQ(ctrl.input().steer(), 0);
 }
 
-TEST_F(ControllerTest, PauseKeysPauseOnceEvenInTheCountdown) {
-    EXPECT_FALSE(ctrl.keyDown("p"));  // nothing to pause: nothing happens
+TEST_F(ControllerTest, PauseOnceEvenInTheCountdown) {
+    ctrl.pause();  // nothing to pause: nothing happens
+    EXPECT_FALSE(screens.isOpen());
     ctrl.play(0);
-    ctrl.keyDown("Escape");
+    ctrl.pause();
     EXPECT_TRUE(ctrl.paused());
     EXPECT_NE(uiText().find("Paused"), std::string::npos);
-    ctrl.keyUp("Escape");
-    ctrl.keyDown("p");  // pause keys never toggle
-    EXPECT_TRUE(ctrl.paused());
     dom.click("screens", "resume");
     EXPECT_FALSE(ctrl.paused());
     EXPECT_FALSE(screens.isOpen());
 }
 
-// Boost presses reach the race as the next tick's input, once; never while paused.
-TEST_F(ControllerTest, BoostKeysAndButtonOnlyInARunningUnpausedRace) {
-    EXPECT_TRUE(ctrl.keyDown(" "));  // the page never scrolls on space, race or not
+// Boost presses (keys, pad and button alike) reach the race as the next tick's input, once;
+// never while paused.
+TEST_F(ControllerTest, BoostPressesAndButtonOnlyInARunningUnpausedRace) {
     ctrl.play(0);
     Race& race = *ctrl.race();
     race.update(3.1, {});
     race.p.boost = 1;
     auto tick = [&] { ctrl.tick(ctrl.input().take()); };
     ctrl.pause();
-    ctrl.keyDown("w");
+    ctrl.boost();
     dom.click("hud-press", "boost");
     ctrl.resume();
     tick();
     EXPECT_EQ(race.p.boostT, 0);
-    EXPECT_TRUE(ctrl.keyDown("ArrowUp"));
+    ctrl.boost();
     EXPECT_EQ(race.p.boostT, 0) << "a press waits for the tick";
     tick();
     EXPECT_GT(race.p.boostT, 0);

@@ -358,16 +358,16 @@ TEST(FixedTick, ARecordedRaceReplaysExactly) {
     for (int frames = 0; !rig.ctrl().ended() && frames < 144 * 150; ++frames) {
         if (frames % 17 == 0) {
             switch (hands.integer(0, 5)) {
-                case 0: rig.ctrl().keyDown("ArrowLeft"); break;
-                case 1: rig.ctrl().keyUp("ArrowLeft"); break;
-                case 2: rig.ctrl().keyDown("d"); break;
-                case 3: rig.ctrl().keyUp("d"); break;
+                case 0: rig.game.onKeyDown("ArrowLeft", "ArrowLeft"); break;
+                case 1: rig.game.onKeyUp("ArrowLeft", "ArrowLeft"); break;
+                case 2: rig.game.onKeyDown("d", "KeyD"); break;
+                case 3: rig.game.onKeyUp("d", "KeyD"); break;
                 case 4: rig.ctrl().pointer(PointerPhase::down, 1, hands.range(0, 560)); break;
                 default: rig.ctrl().pointer(PointerPhase::up, 1, 0); break;
             }
         }
         if (frames % 300 == 0) rig.dom.click("hud-press", "boost");
-        if (frames % 300 == 150) rig.ctrl().keyDown(" ");
+        if (frames % 300 == 150) rig.game.onKeyDown(" ", "Space");
         rig.frame(1000.0 / 144);
     }
     ASSERT_TRUE(rig.ctrl().ended());

@@ -110,6 +110,32 @@ TEST_F(Layer, AClickOnTheBackdropClosesAndOneInsideThePanelDoesNot) {
     EXPECT_EQ(closed, 1);
 }
 
+// The panel is a modal dialog: focus goes into it (on the gift when one waits), stays on the tab
+// used while its view is rebuilt, and returns to the button that opened it, which the game has
+// rebuilt meanwhile.
+TEST_F(Layer, ThePanelTakesFocusKeepsItOnTheControlUsedAndGivesItBack) {
+    start();
+    meta.autoDaily();
+    EXPECT_EQ(dom.textOf(dom.focused), "Claim today's gift");
+    ASSERT_TRUE(press("×"));
+
+    dom.mount("ui", metaButton("qm-barbtn", "Shop", "shop"));  // the menu's bar
+    dom.focused = dom.findText("Shop", "ui");
+    ASSERT_TRUE(dom.press(dom.focused));
+    EXPECT_EQ(dom.modals.size(), 1u);
+    EXPECT_EQ(dom.textOf(dom.focused), "×");
+    EXPECT_EQ(dom.controlsIn("ui"), std::vector<std::string>{}) << "the game behind is out of reach";
+    ASSERT_TRUE(press("Effects"));
+    EXPECT_EQ(dom.textOf(dom.focused), "Effects");
+
+    const std::string opener = dom.findText("Shop", "ui");
+    dom.mount("ui", metaButton("qm-barbtn", "Shop", "shop"));  // the menu drawn again
+    ASSERT_TRUE(press("×"));
+    EXPECT_TRUE(dom.modals.empty());
+    EXPECT_NE(dom.focused, opener);
+    EXPECT_EQ(dom.focused, dom.findText("Shop", "ui"));
+}
+
 TEST_F(Layer, BuyingSpendsGemsPutsTheLookOnAndShortGemsChangeNothing) {
     start();
     record().gems = 299;
