@@ -7,13 +7,7 @@
 
 #include "game/commands.h"
 #include "game/game.h"
-#include "tests/support/fake_pads.h"
-#include "tests/support/fake_window.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/memory_store.h"
-#include "tests/support/recording_canvas.h"
-#include "tests/support/recording_dom.h"
-#include "tests/support/recording_sound.h"
+#include "tests/support/game_over_fakes.h"
 
 namespace zl::test {
 namespace {
@@ -88,17 +82,8 @@ TEST(PadReader, ButtonsCountWhenPressedAndAPadComesAndGoes) {
 }
 
 // A whole game over fakes, with a pad port.
-class Hands : public ::testing::Test {
+class Hands : public ::testing::Test, protected GameOverFakes {
 protected:
-    RecordingCanvas screen;
-    RecordingDom dom;
-    ManualClock clock;
-    FakeWindow window;
-    MemoryStore store;
-    RecordingSound sound;
-    FakePads pads;
-    Game game{GameEnv{screen, dom, clock, window, store, sound, [] { return 0.5; }, {}, nullptr, &pads}};
-
     RaceController& ctrl() { return game.controller(); }
     void frame() {
         screen.clear();

@@ -2,12 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "tests/support/fake_window.h"
-#include "tests/support/manual_clock.h"
-#include "tests/support/memory_store.h"
-#include "tests/support/recording_canvas.h"
-#include "tests/support/recording_dom.h"
-#include "tests/support/recording_sound.h"
+#include "tests/support/game_over_fakes.h"
 
 namespace zl::test {
 namespace {
@@ -56,18 +51,6 @@ TEST(FrameRateWatch, SlowWindowsOnlyAndStallsIgnored) {
         EXPECT_EQ(slow, c.slowWindows) << c.name;
     }
 }
-
-// A whole game over fakes.
-struct GameOverFakes {
-    RecordingCanvas screen;
-    RecordingDom dom;
-    ManualClock clock;
-    FakeWindow window;
-    MemoryStore store;
-    RecordingSound sound;
-    int published = 0;
-    Game game{GameEnv{screen, dom, clock, window, store, sound, [] { return 0.5; }, [this] { ++published; }}};
-};
 
 class GameTest : public ::testing::Test, protected GameOverFakes {
 protected:
