@@ -7,17 +7,10 @@
 // Run on demand through bench/first-load; it is not part of the test suite.
 import path from 'node:path';
 import { launchChromium, startServer } from '../tests/e2e/local.mjs';
+import { readOptions } from './options.mjs';
 
 // --server is taken by bench/first-load, which hands it to tests/e2e/local.mjs as ZL_SERVER.
-const options = { root: 'build/web', server: '', runs: 5, width: 560, height: 900, dpr: 1, settle: 1000 };
-for (let k = 2; k < process.argv.length; k += 2) {
-  const name = process.argv[k].replace(/^--/, '');
-  if (!(name in options)) {
-    console.error(`first-load: unknown option --${name}; known: ${Object.keys(options).join(', ')}`);
-    process.exit(2);
-  }
-  options[name] = typeof options[name] === 'number' ? Number(process.argv[k + 1]) : process.argv[k + 1];
-}
+const options = readOptions('first-load', { root: 'build/web', server: '', runs: 5, width: 560, height: 900, dpr: 1, settle: 1000 });
 
 // Stamps the moments the page reaches, in its own time (ms since navigation began).
 function stampMoments() {

@@ -11,8 +11,9 @@
 // Run on demand through bench/frame-cost; it is not part of the test suite.
 import { spawn } from 'node:child_process';
 import { chromium } from 'playwright-core';
+import { readOptions } from './options.mjs';
 
-const options = {
+const options = readOptions('frame-cost', {
   root: 'build/web',
   server: 'build/native/server/zephlark-server',
   scene: 'race', // or 'menu': the main menu over the attract demo
@@ -27,15 +28,7 @@ const options = {
   height: 900,
   trace: 1, // 0: no trace, no thread-time figure
   ghost: '', // "off,on": today's daily sprint without and with a ghost
-};
-for (let k = 2; k < process.argv.length; k += 2) {
-  const name = process.argv[k].replace(/^--/, '');
-  if (!(name in options)) {
-    console.error(`frame-cost: unknown option --${name}; known: ${Object.keys(options).join(', ')}`);
-    process.exit(2);
-  }
-  options[name] = typeof options[name] === 'number' ? Number(process.argv[k + 1]) : process.argv[k + 1];
-}
+});
 
 // The game's own server on a port of the system's choosing; resolves with its address.
 function startServer() {

@@ -9,17 +9,10 @@ import * as chromeLauncher from 'chrome-launcher';
 import lighthouse from 'lighthouse';
 import desktopConfig from 'lighthouse/core/config/desktop-config.js';
 import { startServer } from '../../tests/e2e/local.mjs';
+import { readOptions } from '../options.mjs';
 
 // --server is taken by bench/lighthouse-scores, which hands it to tests/e2e/local.mjs as ZL_SERVER.
-const options = { root: 'build/web', server: '', presets: 'mobile,desktop', out: 'build/lighthouse' };
-for (let k = 2; k < process.argv.length; k += 2) {
-  const name = process.argv[k].replace(/^--/, '');
-  if (!(name in options)) {
-    console.error(`lighthouse-scores: unknown option --${name}; known: ${Object.keys(options).join(', ')}`);
-    process.exit(2);
-  }
-  options[name] = process.argv[k + 1];
-}
+const options = readOptions('lighthouse-scores', { root: 'build/web', server: '', presets: 'mobile,desktop', out: 'build/lighthouse' });
 const configs = { mobile: undefined, desktop: desktopConfig };
 
 const server = await startServer(path.resolve(options.root));
