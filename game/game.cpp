@@ -178,9 +178,8 @@ void Game::raceFrame(Race& race, double frameSeconds) {
 std::optional<GhostShip> Game::ghostBetweenTicks(const FixedTick& tick) const {
     const Ghost* ghost = controller_.ghost();
     if (!ghost || ghost->race().state == RaceState::done) return std::nullopt;
-    const Race& run = ghost->race();
-    const ShipPlace place = blend(ghostBefore_, ShipPlace{run.p.z, run.p.x}, tick.alpha());
-    return GhostShip{place.z, place.x, run.steerNow};
+    const ShipPlace place = blend(ghostBefore_, ghostPlace(), tick.alpha());
+    return GhostShip{place.z, place.x, ghost->race().steerNow};
 }
 
 ShipPlace Game::ghostPlace() const {
