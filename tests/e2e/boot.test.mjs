@@ -18,12 +18,13 @@ gameTest('the page boots with no console error and no policy violation', async (
   const policy = await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content');
   assert.match(policy, /script-src 'self' 'wasm-unsafe-eval'( 'sha256-[A-Za-z0-9+/]{43}='){4};/);
 
-  // The typeface is served with the game: both weights load from their hashed files.
+  // The typeface is served with the game: both weights, each as its basic file and its full one,
+  // load from their hashed files.
   const fonts = await page.evaluate(async () => {
     const loaded = await Promise.all(['600 16px Fredoka', '700 16px Fredoka'].map((font) => document.fonts.load(font)));
-    return loaded.map((faces) => faces.length);
+    return loaded.map((faces) => faces.map((face) => face.status));
   });
-  assert.deepEqual(fonts, [1, 1]);
+  assert.deepEqual(fonts, [['loaded', 'loaded'], ['loaded', 'loaded']]);
 
   // Plain http on this machine: the offline cache stays out of the way.
   assert.equal(await page.evaluate(async () => (await navigator.serviceWorker.getRegistrations()).length), 0);

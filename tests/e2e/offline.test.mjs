@@ -14,6 +14,14 @@ gameTest('after one visit the game starts offline and races', async ({ page, ope
   const first = [...codings].filter(([name]) => /\.(wasm|js|css)$|^\/$/.test(name));
   assert.ok(first.length >= 4, first.join(' '));
   for (const [name, coding] of first) assert.equal(coding, 'br', `${name} came as "${coding}"`);
+  // The screens' texts need only the basic letters; a letter beyond them brings its weight's full file.
+  const fonts = () => [...codings.keys()].filter((name) => name.endsWith('.woff2')).map((name) => name.replace(/-[0-9a-f]{8}\./, '.'));
+  await until(page, () => [...document.fonts].filter((face) => face.status === 'loaded').length >= 2);
+  await page.evaluate(() => document.fonts.ready);
+  assert.deepEqual(fonts().sort(), ['/assets/fredoka-basic-600.woff2', '/assets/fredoka-basic-700.woff2']);
+  await page.evaluate(() => document.fonts.load('600 20px Fredoka', '\u00e9'));
+  assert.deepEqual(fonts().sort(), ['/assets/fredoka-basic-600.woff2', '/assets/fredoka-basic-700.woff2',
+                                    '/assets/fredoka-latin-600-normal.woff2']);
 
   const caches = await page.evaluate(async () => {
     await window.caches.open('zephlark-0ldb0i1d');  // an older build's cache
@@ -25,7 +33,7 @@ gameTest('after one visit the game starts offline and races', async ({ page, ope
   const cached = await page.evaluate(async (name) =>
     (await (await window.caches.open(name)).keys()).map((r) => new URL(r.url).pathname), caches[0]);
   for (const file of [/^\/$/, /^\/assets\/index-[0-9a-f]{8}\.wasm$/, /^\/assets\/index-[0-9a-f]{8}\.css$/,
-                      /^\/assets\/fredoka-latin-700-normal-[0-9a-f]{8}\.woff2$/, /^\/manifest\.webmanifest$/])
+                      /^\/assets\/fredoka-basic-700-[0-9a-f]{8}\.woff2$/, /^\/manifest\.webmanifest$/])
     assert.ok(cached.some((name) => file.test(name)), `${file} stored at install: ${cached.join(' ')}`);
   await until(page, () => navigator.serviceWorker.controller !== null);
 
