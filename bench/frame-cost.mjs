@@ -6,6 +6,9 @@
 // --ghost off,on races today's daily sprint instead of a track, without and with the ghost of an
 // earlier autopilot run of it (raced once to its finish before measuring), and reports on how many of
 // the measured frames the ghost stood within sight.
+// --breakdown 1 adds where the main thread's time goes, by kind of work (the canvas's drawing shows
+// under LayerTreeHost::DoUpdateLayers, the game's own code under FunctionCall). Several runs
+// (--runs) take every choice once per run, so a changing load falls on all of them alike.
 // The main-thread CPU comes twice: the browser's task time (wall clock, which other programs on a
 // busy machine inflate) and, from a trace of the measured seconds, the thread's own CPU time.
 // Run on demand through bench/frame-cost; it is not part of the test suite.
@@ -28,6 +31,7 @@ const options = readOptions('frame-cost', {
   height: 900,
   trace: 1, // 0: no trace, no thread-time figure
   ghost: '', // "off,on": today's daily sprint without and with a ghost
+  breakdown: 0, // 1: also where the main thread's time goes (a finer trace, which itself costs time)
 });
 
 // The game's own server on a port of the system's choosing; resolves with its address.
@@ -46,23 +50,42 @@ function startServer() {
   });
 }
 
-// CPU time of the page's main thread in a Chromium trace: its outermost tasks' thread durations.
-function mainThreadCpuMs(traceBuffer) {
+// The complete events of the page's main thread in a Chromium trace, outermost first at each moment.
+function mainThreadSpans(traceBuffer) {
   const events = JSON.parse(String(traceBuffer)).traceEvents;
   const main = new Set(
     events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain')
       .map((e) => `${e.pid}:${e.tid}`),
   );
-  const tasks = events.filter((e) => e.ph === 'X' && e.tdur !== undefined && main.has(`${e.pid}:${e.tid}`));
-  tasks.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const spans = events.filter((e) => e.ph === 'X' && e.tdur !== undefined && main.has(`${e.pid}:${e.tid}`));
+  return spans.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+}
+
+// CPU time of the main thread: its outermost tasks' thread durations.
+function mainThreadCpuMs(spans) {
   let cpu = 0;
   let end = -Infinity;
-  for (const task of tasks) {
+  for (const task of spans) {
     if (task.ts < end) continue; // inside a task already counted
     cpu += task.tdur;
     end = task.ts + task.dur;
   }
   return cpu / 1000;
+}
+
+// Where the main thread's time goes: each kind of event's own CPU time (less that of the events
+// inside it) per frame, the largest first.
+function ownCpuByName(spans, frames) {
+  const byName = new Map();
+  const add = (name, ms) => byName.set(name, (byName.get(name) || 0) + ms);
+  const open = []; // the events around the current one, outermost first
+  for (const span of spans) {
+    while (open.length && span.ts >= open.at(-1).ts + open.at(-1).dur) open.pop();
+    if (open.length) add(open.at(-1).name, -span.tdur / 1000);
+    add(span.name, span.tdur / 1000);
+    open.push(span);
+  }
+  return [...byName].map(([name, ms]) => [name, ms / frames]).sort((a, b) => b[1] - a[1]).slice(0, 12);
 }
 
 function percentile(values, p) {
@@ -128,7 +151,7 @@ async function measure(browser, address, dpr, particles, ghost) {
       if (++cost.frames % 30 === 0) {
         const ghost = cost.recording && window.zl.ghost;
         if (ghost) {  // ahead of the camera (539 units behind the ship) and within the drawn road
-          const ahead = ghost.z - window.zl.race.p.z;
+          const ahead = ghost.ahead;
           cost.ghostSamples += 1;
           if (ghost.state !== 'done' && ahead > -500 && ahead < window.zl.view.drawDist * 200) cost.ghostInSight += 1;
         }
@@ -146,7 +169,11 @@ async function measure(browser, address, dpr, particles, ghost) {
   await cdp.send('Performance.enable');
   const taskTime = async () =>
     (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-  if (options.trace) await browser.startTracing(page, { categories: ['devtools.timeline', 'toplevel'] });
+  if (options.trace) {
+    const categories = ['devtools.timeline', 'toplevel'];
+    if (options.breakdown) categories.push('disabled-by-default-devtools.timeline', 'blink', 'cc', 'gpu', 'skia');
+    await browser.startTracing(page, { categories });
+  }
   const before = await taskTime();
   const measuredFrom = await page.evaluate(() => {
     window.__cost.recording = true;
@@ -157,7 +184,8 @@ async function measure(browser, address, dpr, particles, ghost) {
     window.__cost.recording = false;
   });
   const after = await taskTime();
-  const threadCpuMs = options.trace ? mainThreadCpuMs(await browser.stopTracing()) : NaN;
+  const spans = options.trace ? mainThreadSpans(await browser.stopTracing()) : null;
+  const threadCpuMs = spans ? mainThreadCpuMs(spans) : NaN;
   if (options.full) {
     await page.waitForFunction(() => window.zl.ended || !window.zl.race || window.zl.race.state === 'done', null, {
       timeout: 300000,
@@ -187,6 +215,7 @@ async function measure(browser, address, dpr, particles, ghost) {
     fps: frames / elapsed,
     cpuPerFrameMs: ((after - before) * 1000) / frames,
     threadCpuPerFrameMs: threadCpuMs / frames,
+    breakdown: spans && options.breakdown ? ownCpuByName(spans, frames) : null,
     p95IntervalMs: percentile(intervals, 0.95),
     longTasks: result.longTasks,
     worstQuality: result.worstQuality,
@@ -218,7 +247,9 @@ try {
   const keys = options.ghost ? await ghostKeys(browser, address) : null;
   const ghostModes = options.ghost ? String(options.ghost).split(',') : [''];
   for (const dpr of String(options.dpr).split(',').map(Number)) {
-    for (const particles of String(options.particles).split(',')) for (const mode of ghostModes) for (let run = 0; run < options.runs; ++run) {
+    // Runs outermost: each run measures every choice once, so a change of the machine's load
+    // between runs falls on all choices alike.
+    for (let run = 0; run < options.runs; ++run) for (const particles of String(options.particles).split(',')) for (const mode of ghostModes) {
       const r = await measure(browser, address, dpr, particles, keys && { keys, mode });
       console.log(
         (mode ? `daily sprint, ghost ${mode}` + (r.ghostInSight === null ? '' : ` (in sight ${(100 * r.ghostInSight).toFixed(0)} % of samples)`) + ': ' : '') +
@@ -229,6 +260,7 @@ try {
           (r.steps.length ? `, quality steps: ${r.steps.join(', ')} (page time; measuring began ${r.measuredFrom.toFixed(1)} s)` : '') +
           (r.errors.length ? `, page errors: ${r.errors.join('; ')}` : ''),
       );
+      if (r.breakdown) console.log('  ' + r.breakdown.map(([name, ms]) => `${name} ${ms.toFixed(2)}`).join(', '));
     }
   }
 } finally {

@@ -176,11 +176,13 @@ void RaceController::finishRace() {
     env_.save = std::move(outcome.save);
     if (env_.points) env_.points(outcome.seasonPoints);
     writeSave(env_.store, env_.save);
-    const RaceResult& result = outcome.result;
+    RaceResult& result = outcome.result;
+    result.ghostGap = ghostGap();
     // Today's best daily sprint becomes the ghost, when its inputs hold the whole race.
     if (result.daily && result.best && fromStart_ && inputs_.size() <= maxGhostTicks)
-        env_.store.set(ghostKey, writeGhost({.day = today(), .seed = def_->seed, .laps = def_->laps,
-                                             .perks = race_->perks, .time = result.time, .inputs = inputs_}));
+        result.newGhost = env_.store.set(ghostKey, writeGhost({.day = today(), .seed = def_->seed, .laps = def_->laps,
+                                                               .perks = race_->perks, .time = result.time,
+                                                               .inputs = inputs_}));
     env_.sound.play(result.daily || result.place <= 3 ? "win" : "lose");
 
     int finished = serial_;

@@ -3,6 +3,7 @@
 // it the save data and the player's finish, and stores and shows what comes out.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "progress/save.h"
@@ -22,6 +23,8 @@ struct RaceResult {
     bool daily = false;     // the daily sprint
     double dailyBest = 0;   // today's best daily time after this race, s
     bool newTrack = false;  // this finish opened the next track
+    std::optional<double> ghostGap{};  // raced beside a ghost: seconds behind it at the line, negative ahead
+    bool newGhost = false;             // stored as the ghost of the next daily sprint
 };
 
 struct FinishOutcome {

@@ -25,11 +25,11 @@ std::string formatTime(double seconds) {
 std::string formatGap(double seconds) {
     if (!std::isfinite(seconds)) seconds = 0;
     const long long hundredths = std::llround(std::clamp(seconds, -maxGapSeconds, maxGapSeconds) * 100);
-    const char* sign = hundredths > 0 ? "+" : hundredths < 0 ? "\u2212" : "";
+    const std::string_view sign = hundredths > 0 ? "+" : hundredths < 0 ? minusSign : "";
     const long long whole = std::llabs(hundredths);
-    char out[48];
-    std::snprintf(out, sizeof out, "%s%lld.%02lld", sign, whole / 100, whole % 100);
-    return out;
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%lld.%02lld", whole / 100, whole % 100);
+    return std::string(sign) + digits;
 }
 
 std::string hudKey(const Race& race) {
@@ -77,7 +77,7 @@ void Hud::update(const Race& race, std::optional<double> gap) {
         const std::string text = formatGap(*gap);
         dom_.setText(hudId::gapTime, text);
         dom_.setClass(hudId::gap, "behind", text.starts_with('+'));
-        dom_.setClass(hudId::gap, "ahead", text.starts_with("\u2212"));
+        dom_.setClass(hudId::gap, "ahead", text.starts_with(minusSign));
     }
 
     int place = race.place();

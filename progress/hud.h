@@ -38,6 +38,7 @@ std::string formatTime(double seconds);
 // A gap in seconds with its sign and hundredths: "+0.40" behind, "−1.23" ahead (a true minus
 // sign, which screen readers say), "0.00" when even.
 std::string formatGap(double seconds);
+inline constexpr std::string_view minusSign = "\u2212";
 // The eight shown values joined by "|": place, lap, tenths of race time, charge in 40ths,
 // boosting, coins, state, countdown rounded up.
 std::string hudKey(const Race& race);

@@ -333,6 +333,14 @@ std::string resultTitle(const RaceResult& r) {
     return ordinal(r.place) + (r.place <= 3 ? " place!" : " place");
 }
 
+// The gap reads as the HUD's pill read it at the line, so both agree to the hundredth.
+GhostComparison compareWithGhost(double gap) {
+    const std::string shown = formatGap(gap);
+    if (shown.starts_with('+')) return {"Ghost ahead by " + shown.substr(1) + " s"};
+    if (shown.starts_with(minusSign)) return {"Ghost beaten by " + shown.substr(minusSign.size()) + " s", true};
+    return {"Level with the ghost"};
+}
+
 void Screens::showResults(const RaceResult& r) {
     hud_.hide();
     bool topThree = r.place <= 3;
@@ -359,6 +367,11 @@ void Screens::showResults(const RaceResult& r) {
     screen.push(std::move(boxes));
     if (r.best) screen.push(el("p", "flag", "New best time!"));
     if (r.newTrack) screen.push(el("p", "flag", "New track open!"));
+    if (r.ghostGap) {
+        const GhostComparison against = compareWithGhost(*r.ghostGap);
+        screen.push(el("p", against.beaten ? "flag" : "lead", against.text));
+    }
+    if (r.newGhost) screen.push(el("p", "lead", "This run is your ghost now. Race again to chase it!"));
     if (!r.daily && r.place >= 4)
         screen.push(el("p", "lead",
                        "Finish in the top 3 to open the next track. Coins from every race make your ship faster in "

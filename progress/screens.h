@@ -119,6 +119,14 @@ private:
 
 // The results screen's title: "Sprint done", "You won!", "2nd place!", "5th place".
 std::string resultTitle(const RaceResult& result);
+// The results' line on the ghost a run raced, from the gap at the line (seconds, negative ahead):
+// "Ghost beaten by 1.23 s", "Ghost ahead by 0.40 s", or "Level with the ghost" when the shown
+// hundredths are even.
+struct GhostComparison {
+    std::string text;
+    bool beaten = false;
+};
+GhostComparison compareWithGhost(double gap);
 // n in groups of three digits joined by sep: 12345 -> "12,345".
 std::string groupDigits(long long n, std::string_view sep = ",");
 // The title colour of each region in the track picker.

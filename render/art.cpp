@@ -442,6 +442,7 @@ Icons buildIcons(Canvas& factory, double ratio, std::string_view shipColor) {
 void tintPlayerShip(Canvas& factory, SpriteSet& sprites, Icons& icons, std::string_view color) {
     if (!isHexColour(color)) color = defaultShipColor;
     for (int i = 0; i < 3; ++i) sprites.player[i] = drawShip(factory, color, i - 1);
+    ++sprites.playerPaint;
     icons.shipColor = color;
     if (!icons.ship.empty()) icons.ship = shipIcon(factory, color, icons.scale);
 }

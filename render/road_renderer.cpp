@@ -18,6 +18,7 @@ constexpr std::string_view lineColour = "#ffffff";
 constexpr std::string_view checkLight = "#ffffff";
 constexpr std::string_view checkDark = "#141a2e";
 constexpr std::string_view speedLineColour = "rgba(255,255,255,.5)";
+constexpr std::string_view ghostWash = "rgba(205,240,255,.55)";  // pales the ghost's copy of the ship
 constexpr double nearClip = cameraDepth * 10;  // segments nearer than this are never drawn
 constexpr double glowInnerRadius = 1.0 / 50;   // the glow's 1-pixel core, in units of its radius
 constexpr int starlitRegion = 3;               // Starlight Run: the only sky with stars
@@ -393,14 +394,15 @@ void RoadRenderer::drawSegment(Canvas& screen, const Race& race, const VisibleSe
     setAlpha(screen, 1);
 }
 
-// The player's own ship images at the ghost's place on the road and at the size the player's ship
-// has there, added faintly onto what lies below: a ghost glows over the road instead of darkening it,
-// so it reads as no solid ship.
+// The player's own ship at the ghost's place on the road and at the size the player's ship has
+// there, see-through: a pale copy of its frame (made once per paint) over what lies below, so it
+// reads as no solid ship. Adding the ship itself onto the road ("lighter") looked alike but cost the
+// software canvas twice as much per pixel.
 void RoadRenderer::drawGhost(Canvas& screen, const GhostShip& ghost, const VisibleSegment& v) {
     const ProjectedPoint& a = v.p1;
     const ProjectedPoint& b = v.p2;
     const int frame = std::clamp(1 + static_cast<int>(std::floor(ghost.steer + 0.5)), 0, 2);
-    const Image& image = sprites_.player[frame];
+    const Canvas* image = ghostFrame(screen, frame);
     double t = throughSegment(ghost.z + lookAhead);
     double hw = a.w + (b.w - a.w) * t;
     double w = hw * 0.34;
@@ -409,9 +411,26 @@ void RoadRenderer::drawGhost(Canvas& screen, const GhostShip& ghost, const Visib
     double x = a.x + (b.x - a.x) * t + hw * ghost.x;
     double y = a.y + (b.y - a.y) * t;
     setAlpha(screen, ghostAlpha * (1 - v.fog * 0.6));
-    screen.setCompositeOperation("lighter");
     screen.drawImage(*image, x - w / 2, y - 0.92 * h, w, h);
-    screen.setCompositeOperation("source-over");
+}
+
+// The ghost's pale copy of a ship frame, made again when the player's ship is repainted.
+const Canvas* RoadRenderer::ghostFrame(Canvas& factory, int frame) {
+    if (ghostPaint_ != sprites_.playerPaint) {
+        for (std::size_t i = 0; i < ghostFrames_.size(); ++i) {
+            const Image& ship = sprites_.player[i];
+            ghostFrames_[i].reset();
+            if (!ship || ship->width() <= 0) continue;
+            Image copy = factory.createSurface(ship->width(), ship->height());
+            copy->drawImage(*ship, 0, 0);
+            copy->setCompositeOperation("source-atop");  // the wash keeps the ship's outline
+            copy->setFillStyle(ghostWash);
+            copy->fillRect(0, 0, ship->width(), ship->height());
+            ghostFrames_[i] = std::move(copy);
+        }
+        ghostPaint_ = sprites_.playerPaint;
+    }
+    return ghostFrames_[static_cast<std::size_t>(frame)].get();
 }
 
 // [ship]

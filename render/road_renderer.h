@@ -142,6 +142,7 @@ private:
                      double W);
     void drawShip(Canvas& screen, const Race& race, double W, double H);
     void drawGhost(Canvas& screen, const GhostShip& ghost, const VisibleSegment& v);
+    const Canvas* ghostFrame(Canvas& factory, int frame);
     void drawSpeedLines(Canvas& screen, double W, double H, double dt);
     void setFill(Canvas& screen, std::string_view colour);
     void setAlpha(Canvas& screen, double alpha);
@@ -152,6 +153,8 @@ private:
     std::vector<int> carSegment_;     // segment index of each rival, this frame
     const GhostShip* ghost_ = nullptr;  // this frame's
     int ghostSegment_ = -1;
+    ShipFrames ghostFrames_;  // pale copies of the player's ship frames
+    int ghostPaint_ = -1;     // the SpriteSet's playerPaint they were made from
     std::string_view currentFill_;    // last solid fill set inside the shaken block; empty: unknown
     double currentAlpha_ = 1;
     bool padColourReady_ = false;

@@ -15,6 +15,7 @@ using ShipFrames = std::array<Image, 3>;  // 0 banked left, 1 level, 2 banked ri
 
 struct SpriteSet {
     ShipFrames player;                                  // default colour or the equipped look's
+    int playerPaint = 0;  // counts repaints of the player's ship: what was made from an older one is stale
     std::array<ShipFrames, 5> rivals;                   // roster order, engine glow 0.8
     Image rock;
     Image crystal;

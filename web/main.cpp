@@ -132,7 +132,8 @@ ordered_json debugAnswer(std::string_view cmd, double arg) {
         const zl::Race& run = ghost->race();
         return {{"time", ghost->record().time}, {"t", run.t},   {"z", run.p.z},
                 {"x", run.p.x}, {"state", zl::stateName(run.state)}, {"finished", run.p.finished},
-                {"gap", c.ghostGap() ? ordered_json(*c.ghostGap()) : ordered_json()}};
+                {"gap", c.ghostGap() ? ordered_json(*c.ghostGap()) : ordered_json()},
+                {"ahead", c.race() ? ordered_json(run.p.z - c.race()->p.z) : ordered_json()}};
     }
     if (cmd == "save") return zl::saveToJson(game.save());
     if (cmd == "ui")

@@ -93,8 +93,8 @@ gameTest('on a display of ratio 2 the menu ship is sharp, the demo in blocks, th
 }, { dpr: 2 });
 
 // The day's best daily sprint comes back as a see-through ship on the next one: it drives its own
-// line ahead of a player who never boosts, the HUD tells the gap, and it crosses the line at the
-// first run's time.
+// line ahead of a player who never boosts, the HUD tells the gap, it crosses the line at the
+// first run's time, and the results tell how far behind it the player finished.
 gameTest('the best daily sprint races again as a ghost and finishes at its time', async ({ page, open, shot,
                                                                                          accessibilityProblems }) => {
   await open('?debug');
@@ -115,7 +115,7 @@ gameTest('the best daily sprint races again as a ghost and finishes at its time'
   await page.evaluate(() => {
     const key = (type, name) => window.dispatchEvent(new KeyboardEvent(type, { key: name }));
     const follow = () => {
-      if (!window.zl.ghost) return;
+      if (!window.zl.ghost || !window.zl.race) return;  // over once the race is dropped
       const dx = window.zl.ghost.x - window.zl.race.p.x;
       key(dx < -0.05 ? 'keydown' : 'keyup', 'ArrowLeft');
       key(dx > 0.05 ? 'keydown' : 'keyup', 'ArrowRight');
@@ -132,4 +132,9 @@ gameTest('the best daily sprint races again as a ghost and finishes at its time'
 
   await until(page, () => window.zl.ghost.state === 'done', undefined, 150000);
   assert.equal(await page.evaluate(() => window.zl.ghost.finished), best);
+  // The player, who never boosted, crosses the line after the ghost: the results say by how much.
+  await page.evaluate(() => window.zl.fastForward(120));
+  await until(page, () => document.querySelector('[data-screen=results]'));
+  await shot('results-behind-a-ghost');
+  assert.match(await page.textContent('[data-screen=results]'), /Ghost ahead by \d+\.\d\d s/);
 }, { timeout: 240000 });

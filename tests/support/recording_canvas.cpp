@@ -8,7 +8,9 @@ namespace zl::test {
 RecordingCanvas::RecordingCanvas(int width, int height) : RecordingCanvas(width, height, std::make_shared<Shared>()) {}
 
 RecordingCanvas::RecordingCanvas(int width, int height, std::shared_ptr<Shared> shared)
-    : shared_(std::move(shared)), serial_(shared_->nextSerial++), width_(width), height_(height) {}
+    : shared_(std::move(shared)), serial_(shared_->nextSerial++), width_(width), height_(height) {
+    shared_->live[serial_] = this;
+}
 
 void RecordingCanvas::record(std::string op, std::vector<double> args, std::string_view text, int image) {
     calls.push_back({std::move(op), std::move(args), std::string(text), image});
@@ -40,6 +42,7 @@ std::unique_ptr<Canvas> RecordingCanvas::pageSurface(std::string_view id) {
 }
 
 RecordingCanvas::~RecordingCanvas() {
+    shared_->live.erase(serial_);
     if (pageId_.empty()) return;
     auto& kept = shared_->pages[pageId_];
     kept.insert(kept.end(), calls.begin(), calls.end());
@@ -48,6 +51,11 @@ RecordingCanvas::~RecordingCanvas() {
 std::vector<DrawCall> RecordingCanvas::page(std::string_view id) const {
     auto it = shared_->pages.find(id);
     return it == shared_->pages.end() ? std::vector<DrawCall>{} : it->second;
+}
+
+const RecordingCanvas* RecordingCanvas::surface(int serial) const {
+    auto found = shared_->live.find(serial);
+    return found == shared_->live.end() ? nullptr : found->second;
 }
 
 std::string RecordingCanvas::toDataUrl() {

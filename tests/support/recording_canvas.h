@@ -21,6 +21,8 @@ struct DrawCall {
 class RecordingCanvas : public Canvas {
 public:
     RecordingCanvas(int width = 560, int height = 900);
+    RecordingCanvas(const RecordingCanvas&) = delete;  // surfaces know each other by serial
+    RecordingCanvas& operator=(const RecordingCanvas&) = delete;
 
     int serial() const { return serial_; }
     std::vector<DrawCall> calls;
@@ -33,6 +35,8 @@ public:
     // Every call drawn on the page's surface with this id, by any pageSurface taken for it so
     // far, kept after those surfaces are gone.
     std::vector<DrawCall> page(std::string_view id) const;
+    // The surface with this serial made from the same canvas, while it lives (else none).
+    const RecordingCanvas* surface(int serial) const;
     ~RecordingCanvas() override;
 
     int width() const override { return width_; }
@@ -96,6 +100,7 @@ private:
         int nextGradient = 1;
         std::map<std::string, std::vector<DrawCall>, std::less<>> encoded;
         std::map<std::string, std::vector<DrawCall>, std::less<>> pages;
+        std::map<int, const RecordingCanvas*> live;
     };
     RecordingCanvas(int width, int height, std::shared_ptr<Shared> shared);
     void record(std::string op, std::vector<double> args = {}, std::string_view text = {}, int image = -1);

@@ -114,5 +114,35 @@ TEST_F(ScreensModal, ResultsForEveryKindOfFinish) {
     }
 }
 
+// A daily sprint raced beside a ghost says how it ended against it, rounded as the HUD's pill shows
+// it; a run stored as the next ghost says so.
+TEST_F(ScreensModal, DailyResultsTellTheGhost) {
+    struct Case {
+        std::optional<double> gap;
+        bool newGhost;
+        const char* line;  // the ghost's line, "" for none
+        const char* lineClass;
+    };
+    for (const Case& c : {Case{std::nullopt, false, "", ""}, Case{std::nullopt, true, "", ""},
+                          Case{-1.234, true, "Ghost beaten by 1.23 s", "flag"},
+                          Case{-0.005, true, "Ghost beaten by 0.01 s", "flag"},
+                          Case{0.4, false, "Ghost ahead by 0.40 s", "lead"},
+                          Case{0.004, false, "Level with the ghost", "lead"},
+                          Case{-0.004, false, "Level with the ghost", "lead"}}) {
+        RaceResult r = result(0, 1, true);
+        r.ghostGap = c.gap;
+        r.newGhost = c.newGhost;
+        screens.showResults(r);
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(shows("Ghost beaten") || shows("Ghost ahead") || shows("Level with the ghost"), c.gap.has_value());
+        if (c.gap) {
+            const std::string line = dom.findText(c.line);
+            ASSERT_NE(line, "");
+            EXPECT_TRUE(dom.hasClass(line, c.lineClass));
+        }
+        EXPECT_EQ(shows("This run is your ghost now. Race again to chase it!"), c.newGhost);
+    }
+}
+
 }  // namespace
 }  // namespace zl::test

@@ -105,9 +105,11 @@ protected:
         return nullptr;
     }
 
-    std::vector<DrawCall> drawsOf(const Image& image) const {
+    std::vector<DrawCall> drawsOf(const Image& image) const { return drawsOn(screen, image); }
+    // The draws of `image` on `surface`.
+    static std::vector<DrawCall> drawsOn(const RecordingCanvas& surface, const Image& image) {
         std::vector<DrawCall> out;
-        for (const DrawCall& c : screen.named("drawImage"))
+        for (const DrawCall& c : surface.named("drawImage"))
             if (c.image == serialOf(image)) out.push_back(c);
         return out;
     }

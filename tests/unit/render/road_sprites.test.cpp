@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "render/art.h"
 #include "tests/unit/render/road_fixture.h"
 
 namespace zl::test {
@@ -125,7 +126,7 @@ TEST_F(RoadSprites, ShipStandsOnTheLookAheadRowAndBobs) {
     EXPECT_NEAR(screen.named("drawImage").back().args[1], 0.91 * H - 0.92 * shipH + 2, 1e-9);
 }
 
-// A ghost is the player's own ship, faint and added onto the road, standing where the player's ship
+// A ghost is a pale copy of the player's own ship, see-through, standing where the player's ship
 // would stand at its distance and lane; behind the camera it is not drawn.
 TEST_F(RoadSprites, TheGhostIsTheShipSeeThroughOnItsOwnLine) {
     struct Case {
@@ -140,7 +141,8 @@ TEST_F(RoadSprites, TheGhostIsTheShipSeeThroughOnItsOwnLine) {
         const GhostShip ghost{race.p.z + c.ahead, c.x, c.steer};
         screen.clear();
         renderer.render(screen, race, W, H, 1, 1.0 / 60, &ghost);
-        // The ship's images drawn before the player's own (the last image), with the alpha then.
+        // The ship's images (or copies of them) drawn, with the alpha and the blend then; the
+        // player's own ship is the last.
         std::vector<DrawCall> drawn;
         std::vector<double> alphas;
         std::vector<std::string> composites;
@@ -149,12 +151,15 @@ TEST_F(RoadSprites, TheGhostIsTheShipSeeThroughOnItsOwnLine) {
         for (const DrawCall& call : screen.calls) {
             if (call.op == "setGlobalAlpha") alpha = call.args[0];
             if (call.op == "setCompositeOperation") composite = call.text;
-            for (int f = 0; f < 3; ++f)
-                if (call.op == "drawImage" && call.image == serialOf(sprites.player[f])) {
-                    drawn.push_back(call);
-                    alphas.push_back(alpha);
-                    composites.push_back(composite);
-                }
+            const RecordingCanvas* source = call.op == "drawImage" ? screen.surface(call.image) : nullptr;
+            const bool ship = source && std::ranges::any_of(sprites.player, [&](const Image& f) {
+                                  return call.image == serialOf(f) || !drawsOn(*source, f).empty();
+                              });
+            if (ship) {
+                drawn.push_back(call);
+                alphas.push_back(alpha);
+                composites.push_back(composite);
+            }
         }
         ASSERT_FALSE(drawn.empty());
         EXPECT_EQ(drawn.back().image, serialOf(sprites.player[1])) << c.what;
@@ -167,19 +172,41 @@ TEST_F(RoadSprites, TheGhostIsTheShipSeeThroughOnItsOwnLine) {
             continue;
         }
         ASSERT_EQ(drawn.size(), 1u) << c.what;
-        EXPECT_EQ(drawn[0].image, serialOf(sprites.player[c.frame])) << c.what;
+        const DrawCall& at = drawn[0];
+        EXPECT_EQ(drawsOn(*screen.surface(at.image), sprites.player[c.frame]).size(), 1u)
+            << "a copy of the leaning frame: " << c.what;
         EXPECT_GT(alphas[0], 0.2) << c.what;
         EXPECT_LE(alphas[0], ghostAlpha) << c.what;
-        EXPECT_EQ(composites[0], "lighter") << "a ghost glows: " << c.what;
+        EXPECT_EQ(composites[0], "source-over") << c.what;
         const double z = ghost.z + lookAhead;
         const VisibleSegment* v = visibleAt(static_cast<int>(z / segmentLength));
         ASSERT_NE(v, nullptr) << c.what;
         const double t = z / segmentLength - std::floor(z / segmentLength);
         const double hw = v->p1.w + (v->p2.w - v->p1.w) * t;
-        EXPECT_NEAR(drawn[0].args[0] + drawn[0].args[2] / 2, v->p1.x + (v->p2.x - v->p1.x) * t + hw * c.x, 1e-9) << c.what;
-        EXPECT_NEAR(drawn[0].args[2], hw * 0.34, 1e-9) << c.what;
-        if (c.ahead == 0) EXPECT_NEAR(drawn[0].args[2], 560 * 0.34, 560 * 0.34 * 0.02) << "as big as the player's ship";
+        EXPECT_NEAR(at.args[0] + at.args[2] / 2, v->p1.x + (v->p2.x - v->p1.x) * t + hw * c.x, 1e-9) << c.what;
+        EXPECT_NEAR(at.args[2], hw * 0.34, 1e-9) << c.what;
+        if (c.ahead == 0) {
+            EXPECT_NEAR(at.args[2], 560 * 0.34, 560 * 0.34 * 0.02) << "as big as the player's ship";
+        }
     }
+}
+
+// The ghost's copies of the ship are made once, and again from the new paint when the player's
+// ship is repainted.
+TEST_F(RoadSprites, TheGhostFollowsARepaintedShip) {
+    const GhostShip ghost{race.p.z + 10 * segmentLength, 0, 0};
+    auto ghostImage = [&] {
+        screen.clear();
+        renderer.render(screen, race, W, H, 1, 1.0 / 60, &ghost);
+        const auto images = screen.named("drawImage");
+        return images[images.size() - 2].image;  // the ghost's, just before the player's ship
+    };
+    const int first = ghostImage();
+    EXPECT_EQ(ghostImage(), first);
+    EXPECT_EQ(drawsOn(*screen.surface(first), sprites.player[1]).size(), 1u);
+    Icons icons;
+    tintPlayerShip(screen, sprites, icons, "#ff4477");
+    EXPECT_EQ(drawsOn(*screen.surface(ghostImage()), sprites.player[1]).size(), 1u) << "copied from the new paint";
 }
 
 }  // namespace
