@@ -26,7 +26,10 @@ gameTest('after one visit the game starts offline and races', async ({ page, ope
   const caches = await page.evaluate(async () => {
     await window.caches.open('zephlark-0ldb0i1d');  // an older build's cache
     await navigator.serviceWorker.register('./sw.js');
-    await navigator.serviceWorker.ready;
+    // `ready` comes as activation starts; the old caches go while it runs.
+    const worker = (await navigator.serviceWorker.ready).active;
+    if (worker.state !== 'activated')
+      await new Promise((done) => worker.addEventListener('statechange', () => worker.state === 'activated' && done()));
     return window.caches.keys();
   });
   assert.equal(caches.length, 1, `only this build's cache is left: ${caches}`);
