@@ -56,6 +56,16 @@ export async function until(page, fn, arg, timeout = 30000) {
   return handle.jsonValue();
 }
 
+// The autopilot drives the race under way to its finish at once (the very ticks a race in real
+// time runs); the results follow after their usual pause.
+export async function autopilotToResults(page) {
+  await page.evaluate(() => {
+    window.zl.autopilot = true;
+    window.zl.fastForward(600);
+  });
+  await page.waitForSelector('#ui .results', { timeout: 15000 });
+}
+
 const fileName = (text) => text.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '').toLowerCase();
 
 // A fresh context and page that records everything that went wrong in the page.

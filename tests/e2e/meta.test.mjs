@@ -3,7 +3,7 @@
 // the effects switch, the share button and the other games on the results screen, and reduced
 // motion. Every view is kept as a screenshot at both window sizes and checked by axe.
 import assert from 'node:assert/strict';
-import { gameTest, until } from './harness.mjs';
+import { autopilotToResults, gameTest, until } from './harness.mjs';
 
 const sizes = [{ width: 560, height: 900 }, { width: 360, height: 520 }];
 const panel = '#qm-root:not([hidden]) .qm-panel';
@@ -57,8 +57,7 @@ gameTest('a season reward earned in a race is claimed; the results offer sharing
   const first = (await meta(page)).track[0];
   await page.evaluate((n) => window.qm.points(n), first - 1);
   await page.locator('#ui [data-action="daily"]').click();  // the daily sprint: two laps, no rivals
-  await page.evaluate(() => { window.zl.autopilot = true; });
-  await page.waitForSelector('#ui .results', { timeout: 150000 });
+  await autopilotToResults(page);
   await until(page, () => document.querySelector('#qm-toasts')?.textContent
     .includes('Winter reward ready! Open the season to claim it.'));
 

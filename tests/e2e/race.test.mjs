@@ -101,6 +101,7 @@ gameTest('the best daily sprint races again as a ghost and finishes at its time'
   await page.evaluate(() => {
     window.zl.startDaily();
     window.zl.autopilot = true;
+    window.zl.fastForward(600);  // the same ticks as a race in real time, at once
   });
   await until(page, () => window.zl.ended, undefined, 150000);
   const best = await page.evaluate(() => window.zl.save.daily.best);

@@ -3,7 +3,7 @@
 // leaving and continuing, and whole races (autopilot) through the results. Every screen is kept
 // as a screenshot at both window sizes and checked for accessibility problems.
 import assert from 'node:assert/strict';
-import { gameTest, until } from './harness.mjs';
+import { autopilotToResults, gameTest, until } from './harness.mjs';
 
 const sizes = [{ width: 560, height: 900 }, { width: 360, height: 520 }];
 const today = () => new Date().toISOString().slice(0, 10);
@@ -150,8 +150,7 @@ gameTest('a won race leads to Next track; the daily sprint shows Sprint done and
   const { page } = s;
   await s.open('?debug');
   await page.locator('#ui [data-action="play"]').click();
-  await page.evaluate(() => { window.zl.autopilot = true; });
-  await page.waitForSelector('#ui .results', { timeout: 150000 });
+  await autopilotToResults(page);
   const title = await text(page, '.result-title');
   assert.ok(['You won!', '2nd place!', '3rd place!'].includes(title), `the autopilot finished: ${title}`);
   assert.equal(await page.locator('#ui h2').first().innerText(), title);
@@ -172,8 +171,7 @@ gameTest('a won race leads to Next track; the daily sprint shows Sprint done and
   await page.click('#hud-pause');
   await button(page, 'Leave race').click();
   await page.locator('#ui [data-action="daily"]').click();
-  await page.evaluate(() => { window.zl.autopilot = true; });
-  await page.waitForSelector('#ui .results', { timeout: 150000 });
+  await autopilotToResults(page);
   assert.equal(await text(page, '.result-title'), 'Sprint done');
   assert.match(await text(page, '.boxes'), /Best today\s+\d:\d\d\.\d\d/);
   const best = await text(page, '.result-best');
