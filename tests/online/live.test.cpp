@@ -13,6 +13,7 @@
 #include "tests/support/fake_page.h"
 #include "tests/support/memory_store.h"
 #include "tests/unit/server/live_server.h"
+#include "tests/support/game_slots.h"
 
 namespace zl {
 namespace {
@@ -54,7 +55,7 @@ private:
     std::deque<std::pair<HttpRequest, Done>> queue_;
 };
 
-const std::vector<LookSlot> gameSlots{{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}};
+using test::gameSlots;
 
 // One device: its own store, meta record and key tab; the web build, so paths go to the page's
 // own origin, which is the server.

@@ -1,13 +1,14 @@
 // The catalogue built from the seasons document and the game's slots, and the season's reward
 // track: thresholds by season length, this game's rewards, one-slot games and games without coins.
 #include "meta/catalogue.h"
+#include "tests/support/game_slots.h"
 
 #include <gtest/gtest.h>
 
 namespace zl {
 namespace {
 
-const std::vector<LookSlot> gameSlots{{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}};
+using test::gameSlots;
 
 std::vector<std::string> ids(const Catalogue& items) {
     std::vector<std::string> out;

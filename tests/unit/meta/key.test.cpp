@@ -6,6 +6,7 @@
 
 #include "tests/support/counting_random.h"
 #include "tests/support/memory_store.h"
+#include "tests/support/game_slots.h"
 
 namespace zl {
 namespace {
@@ -98,9 +99,9 @@ TEST(PlayerKey, DisplayedKeysReadBack) {
     }
 }
 
-const std::vector<LookSlot> gameSlots{{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}};
+using test::gameSlots;
 
-struct SyncFixture {
+struct CatalogueFixture {
     Catalogue catalogue = buildCatalogue(gameSlots, builtInSeasons().seasons);
     CatalogueLookup lookup = [this](std::string_view id) { return findItem(catalogue, id); };
 };
@@ -148,7 +149,7 @@ TEST(Sync, AnswersWithoutGemsOrInvAreNoAnswer) {
 }
 
 TEST(Sync, MergeKeepsTheChangesMadeWhileTheRequestRan) {
-    SyncFixture f;
+    CatalogueFixture f;
     MetaRecord r;
     r.gems = 150;
     r.pend = 150;
@@ -172,7 +173,7 @@ TEST(Sync, MergeKeepsTheChangesMadeWhileTheRequestRan) {
 }
 
 TEST(Sync, MergeItemsSeasonsAndTheDailyGift) {
-    SyncFixture f;
+    CatalogueFixture f;
     MetaRecord r;
     r.inv = {"winter-ship"};
     r.seasons["winter-2026"] = {.pts = 40, .free = {0, 1}};

@@ -9,13 +9,14 @@
 #include "tests/support/hostile_json.h"
 #include "tests/support/memory_store.h"
 #include "tests/support/scoped_tz.h"
+#include "tests/support/game_slots.h"
 
 namespace zl {
 namespace {
 
 using json = nlohmann::ordered_json;
 
-const std::vector<LookSlot> gameSlots{{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}};
+using test::gameSlots;
 const std::string storageKey = "quolma.qm.zephlark";
 
 struct Fixture {

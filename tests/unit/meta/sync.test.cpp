@@ -13,13 +13,14 @@
 #include "tests/support/hostile_json.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_store.h"
+#include "tests/support/game_slots.h"
 
 namespace zl {
 namespace {
 
 using json = nlohmann::ordered_json;
 
-const std::vector<LookSlot> gameSlots{{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}};
+using test::gameSlots;
 const char* const typedKey = "QUV-ABCDE-FGHJK-MNPQR-STV0O";  // an O typed for a zero
 const char* const joinedKey = "qk_abcdefghjkmnpqrstv00";
 
