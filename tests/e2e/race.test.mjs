@@ -131,11 +131,13 @@ gameTest('the best daily sprint races again as a ghost and finishes at its time'
   assert.equal(await page.isVisible('#hud-gap'), true);
   assert.deepEqual(await accessibilityProblems('#hud'), []);
 
-  await until(page, () => window.zl.ghost.state === 'done', undefined, 150000);
+  // On to just past the ghost's finish, at once: the player, far behind, is still racing.
+  await page.evaluate((time) => window.zl.fastForward(time - window.zl.race.t + 0.5), best);
+  assert.equal(await page.evaluate(() => window.zl.ghost.state), 'done');
   assert.equal(await page.evaluate(() => window.zl.ghost.finished), best);
   // The player, who never boosted, crosses the line after the ghost: the results say by how much.
   await page.evaluate(() => window.zl.fastForward(120));
   await until(page, () => document.querySelector('[data-screen=results]'));
   await shot('results-behind-a-ghost');
   assert.match(await page.textContent('[data-screen=results]'), /Ghost ahead by \d+\.\d\d s/);
-}, { timeout: 240000 });
+}, { timeout: 120000 });
