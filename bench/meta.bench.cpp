@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "game/looks.h"
 #include "meta/catalogue.h"
 #include "meta/key.h"
 #include "meta/seasons.h"
@@ -16,8 +17,6 @@
 
 namespace zl::bench {
 namespace {
-
-const std::vector<LookSlot> gameSlots{{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}};
 
 void useBerlinTime() {
     setenv("TZ", "Europe/Berlin", 1);
@@ -32,9 +31,9 @@ void refreshSeasonWork(benchmark::State& state) {
     Catalogue catalogue;  // the layer's, rebuilt in place by each refresh
     for (auto _ : state) {
         auto season = currentSeason(file, time, now);
-        buildCatalogue(catalogue, gameSlots, file.seasons);
+        buildCatalogue(catalogue, gameLookSlots, file.seasons);
         std::vector<RewardTier> track;
-        if (season) track = buildRewardTrack(*season, gameSlots, "coins");
+        if (season) track = buildRewardTrack(*season, gameLookSlots, "coins");
         benchmark::DoNotOptimize(catalogue.data());
         benchmark::DoNotOptimize(track.data());
     }
@@ -44,7 +43,7 @@ BENCHMARK(refreshSeasonWork)->Unit(benchmark::kMicrosecond);
 MetaRecord wellUsedRecord() {
     MetaRecord r;
     r.gems = 1234;
-    const Catalogue catalogue = buildCatalogue(gameSlots, builtInSeasons().seasons);
+    const Catalogue catalogue = buildCatalogue(gameLookSlots, builtInSeasons().seasons);
     for (int i = 0; static_cast<int>(r.inv.size()) < 300; ++i)
         r.inv.push_back(i < static_cast<int>(catalogue.size()) ? catalogue[static_cast<std::size_t>(i)].id
                                                                : "other-game-look-" + std::to_string(i));
@@ -63,7 +62,7 @@ MetaRecord wellUsedRecord() {
 void loadWellUsedMetaRecord(benchmark::State& state) {
     test::MemoryStore storage;
     storage.items[metaKey("zephlark")] = metaToJson(wellUsedRecord()).dump();
-    const Catalogue catalogue = buildCatalogue(gameSlots, builtInSeasons().seasons);
+    const Catalogue catalogue = buildCatalogue(gameLookSlots, builtInSeasons().seasons);
     MetaStore store(storage, "zephlark", {}, [&](std::string_view id) { return findItem(catalogue, id); });
     if (store.record().inv.size() != 300 || store.record().seasons.size() != 20) state.SkipWithError("bad record");
     for (auto _ : state) benchmark::DoNotOptimize(store.load());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/looks.h"
 #include "platform/settings.h"
 #include "race/bot.h"
 
@@ -25,7 +26,7 @@ GameHooks Game::hooks() {
                 .title = "zephlark",
                 .version = std::string(settings::appVersion),
                 .coinName = "coins",
-                .slots = {{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}}};
+                .slots = gameLookSlots};
     h.addCoins = [this](int n) {
         addCount(save_.coins, n);
         writeSave(store_, save_);

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/looks.h"
 #include "meta/catalogue.h"
 #include "meta/key.h"
 #include "meta/seasons.h"
@@ -237,8 +238,7 @@ struct Outcome {
 
 Outcome refuse(std::string error) { return {json(), std::move(error)}; }
 
-// This game's look slots and coin name, as the game hands them to the seasonal layer.
-const std::vector<LookSlot> gameSlots{{"ship", "Ship paint", "ship paint"}, {"sky", "Skies", "sky"}};
+// This game's coin name, as the game hands it to the seasonal layer.
 constexpr std::string_view gameCoinName = "coins";
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -311,7 +311,7 @@ Outcome seasonCommand(const std::vector<std::string>& args) {
         out["current"] = {{"id", season->id},         {"name", season->name}, {"kind", season->kind},
                           {"key", season->key},       {"start", season->start}, {"end", season->end},
                           {"days", season->days},     {"daysLeft", season->daysLeft}};
-        for (const RewardTier& tier : buildRewardTrack(*season, gameSlots, gameCoinName))
+        for (const RewardTier& tier : buildRewardTrack(*season, gameLookSlots, gameCoinName))
             track.push_back({{"pts", tier.pts},
                              {"free", rewardJson(tier.free)},
                              {"premium", tier.premium ? rewardJson(*tier.premium) : json(nullptr)}});
@@ -327,7 +327,7 @@ Outcome catalogueCommand(const std::vector<std::string>& args) {
     auto doc = docOption({args.begin() + 1, args.end()}, error);
     if (!doc) return refuse(error);
     json items = json::array();
-    for (const CatalogueItem& item : buildCatalogue(gameSlots, documentOf(*doc).seasons)) {
+    for (const CatalogueItem& item : buildCatalogue(gameLookSlots, documentOf(*doc).seasons)) {
         const Palette& p = item.palette;
         items.push_back({{"id", item.id},
                          {"slot", item.slot},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "game/looks.h"
 #include "meta/seasons_refresh.h"
 #include "meta/sync.h"
 #include "tests/support/counting_random.h"
@@ -13,7 +14,6 @@
 #include "tests/support/fake_page.h"
 #include "tests/support/memory_store.h"
 #include "tests/unit/server/live_server.h"
-#include "tests/support/game_slots.h"
 
 namespace zl {
 namespace {
@@ -55,8 +55,6 @@ private:
     std::deque<std::pair<HttpRequest, Done>> queue_;
 };
 
-using test::gameSlots;
-
 // One device: its own store, meta record and key tab; the web build, so paths go to the page's
 // own origin, which is the server.
 struct Device {
@@ -64,7 +62,7 @@ struct Device {
     test::CountingRandom random;
     test::FakePage page;
     test::FakeClipboard clipboard;
-    Catalogue catalogue = buildCatalogue(gameSlots, builtInSeasons().seasons);
+    Catalogue catalogue = buildCatalogue(gameLookSlots, builtInSeasons().seasons);
     CatalogueLookup lookup = [this](std::string_view id) { return findItem(catalogue, id); };
     MetaStore meta{store, "zephlark", {}, lookup};
     SyncClient client;

@@ -1,14 +1,13 @@
 // The catalogue built from the seasons document and the game's slots, and the season's reward
 // track: thresholds by season length, this game's rewards, one-slot games and games without coins.
 #include "meta/catalogue.h"
-#include "tests/support/game_slots.h"
 
 #include <gtest/gtest.h>
 
+#include "game/looks.h"
+
 namespace zl {
 namespace {
-
-using test::gameSlots;
 
 std::vector<std::string> ids(const Catalogue& items) {
     std::vector<std::string> out;
@@ -18,7 +17,7 @@ std::vector<std::string> ids(const Catalogue& items) {
 
 TEST(Catalogue, OneSeasonsItemsInOrder) {
     const SeasonDef& winter = builtInSeasons().seasons[0];
-    const Catalogue items = buildCatalogue(gameSlots, {winter});
+    const Catalogue items = buildCatalogue(gameLookSlots, {winter});
     EXPECT_EQ(ids(items), (std::vector<std::string>{
                               "winter-ship", "winter-ship-night", "winter-ship-deluxe", "winter-sky", "winter-sky-night",
                               "winter-sky-deluxe", "fx-winter", "fx-winter-gold", "aurora-ship", "aurora-sky",
@@ -49,7 +48,7 @@ TEST(Catalogue, OneSeasonsItemsInOrder) {
 }
 
 TEST(Catalogue, GoldenEffectNamesTheSeasonInLowerCase) {
-    const Catalogue items = buildCatalogue(gameSlots, builtInSeasons().seasons);
+    const Catalogue items = buildCatalogue(gameLookSlots, builtInSeasons().seasons);
     const CatalogueItem* golden = findItem(items, "fx-newyear-gold");
     ASSERT_TRUE(golden);
     EXPECT_EQ(golden->name, "Golden new year effect");
@@ -61,16 +60,16 @@ TEST(Catalogue, GoldenEffectNamesTheSeasonInLowerCase) {
 
 TEST(Catalogue, SizeFollowsTheDocument) {
     SeasonsFile file = builtInSeasons();
-    EXPECT_EQ(buildCatalogue(gameSlots, file.seasons).size(), 83u);
+    EXPECT_EQ(buildCatalogue(gameLookSlots, file.seasons).size(), 83u);
     SeasonDef extra = file.seasons[0];
     extra.id = "carnival";
     extra.kind = "parade";  // an unknown kind is never current, but its looks exist
     file.seasons.push_back(extra);
-    const Catalogue more = buildCatalogue(gameSlots, file.seasons);
+    const Catalogue more = buildCatalogue(gameLookSlots, file.seasons);
     EXPECT_EQ(more.size(), 91u);
     EXPECT_TRUE(findItem(more, "carnival-sky-night"));
-    EXPECT_EQ(buildCatalogue(gameSlots, {}).size(), 11u);
-    EXPECT_EQ(buildCatalogue({gameSlots[0]}, file.seasons).size(), 10u * 5 + 4 + 2);
+    EXPECT_EQ(buildCatalogue(gameLookSlots, {}).size(), 11u);
+    EXPECT_EQ(buildCatalogue({gameLookSlots[0]}, file.seasons).size(), 10u * 5 + 4 + 2);
 }
 
 // The layer rebuilds its catalogue in place: whatever the catalogue held before, the result is
@@ -83,21 +82,21 @@ TEST(Catalogue, ARebuildInPlaceEqualsAFreshBuild) {
         std::vector<SeasonDef> before, after;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {gameSlots, all, one},  // fewer items
-             {gameSlots, one, all},  // more
-             {gameSlots, {}, all},
-             {{gameSlots[0]}, all, all},  // one slot before: items stood at other places
+             {gameLookSlots, all, one},  // fewer items
+             {gameLookSlots, one, all},  // more
+             {gameLookSlots, {}, all},
+             {{gameLookSlots[0]}, all, all},  // one slot before: items stood at other places
          }) {
         Catalogue items = buildCatalogue(c.slotsBefore, c.before);
-        buildCatalogue(items, gameSlots, c.after);
-        EXPECT_EQ(items, buildCatalogue(gameSlots, c.after)) << c.before.size() << " -> " << c.after.size();
+        buildCatalogue(items, gameLookSlots, c.after);
+        EXPECT_EQ(items, buildCatalogue(gameLookSlots, c.after)) << c.before.size() << " -> " << c.after.size();
     }
 }
 
 TEST(Catalogue, ASeasonNamedLikeAShopSetShadowsIt) {
     SeasonDef aurora = builtInSeasons().seasons[1];
     aurora.id = "aurora";
-    const Catalogue items = buildCatalogue(gameSlots, {aurora});
+    const Catalogue items = buildCatalogue(gameLookSlots, {aurora});
     const CatalogueItem* found = findItem(items, "aurora-ship");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->style, "season");
@@ -133,12 +132,12 @@ TEST(RewardTrack, ThresholdsBySeasonLength) {
         {10, {3, 6, 11, 18, 25, 34, 44, 55, 68, 83}},  // held at a quarter: 2.5 and 17.5 round up
         {1, {3, 6, 11, 18, 25, 34, 44, 55, 68, 83}},
     };
-    for (const Case& c : cases) EXPECT_EQ(thresholds(buildRewardTrack(seasonOfDays(c.days), gameSlots, "coins")), c.pts) << c.days;
+    for (const Case& c : cases) EXPECT_EQ(thresholds(buildRewardTrack(seasonOfDays(c.days), gameLookSlots, "coins")), c.pts) << c.days;
 }
 
 TEST(RewardTrack, Rewards) {
     using R = Reward;
-    const std::vector<RewardTier> game = buildRewardTrack(seasonOfDays(90), gameSlots, "coins");
+    const std::vector<RewardTier> game = buildRewardTrack(seasonOfDays(90), gameLookSlots, "coins");
     const std::vector<RewardTier> expected{
         {10, R::ofGems(20), std::nullopt},
         {25, R::ofCoins(200), R::ofItem("winter-ship-deluxe")},
@@ -154,12 +153,12 @@ TEST(RewardTrack, Rewards) {
     EXPECT_EQ(game, expected);
 
     // One slot: the second slot's looks fall back to the first; the last free look is the night look.
-    const auto oneSlot = buildRewardTrack(seasonOfDays(90), {gameSlots[0]}, "coins");
+    const auto oneSlot = buildRewardTrack(seasonOfDays(90), {gameLookSlots[0]}, "coins");
     EXPECT_EQ(oneSlot[7].premium, R::ofItem("winter-ship-deluxe"));
     EXPECT_EQ(oneSlot[9].free, R::ofItem("winter-ship-night"));
 
     // Without coins, coin rewards are a tenth as many gems.
-    const auto noCoins = buildRewardTrack(seasonOfDays(90), gameSlots, "");
+    const auto noCoins = buildRewardTrack(seasonOfDays(90), gameLookSlots, "");
     EXPECT_EQ(noCoins[1].free, R::ofGems(20));
     EXPECT_EQ(noCoins[4].free, R::ofGems(40));
     EXPECT_EQ(noCoins[7].free, R::ofGems(70));

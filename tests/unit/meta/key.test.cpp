@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/looks.h"
 #include "tests/support/counting_random.h"
 #include "tests/support/memory_store.h"
-#include "tests/support/game_slots.h"
 
 namespace zl {
 namespace {
@@ -99,10 +99,8 @@ TEST(PlayerKey, DisplayedKeysReadBack) {
     }
 }
 
-using test::gameSlots;
-
 struct CatalogueFixture {
-    Catalogue catalogue = buildCatalogue(gameSlots, builtInSeasons().seasons);
+    Catalogue catalogue = buildCatalogue(gameLookSlots, builtInSeasons().seasons);
     CatalogueLookup lookup = [this](std::string_view id) { return findItem(catalogue, id); };
 };
 

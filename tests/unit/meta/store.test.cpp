@@ -5,23 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include "game/looks.h"
 #include "platform/system_local_time.h"
 #include "tests/support/hostile_json.h"
 #include "tests/support/memory_store.h"
 #include "tests/support/scoped_tz.h"
-#include "tests/support/game_slots.h"
 
 namespace zl {
 namespace {
 
 using json = nlohmann::ordered_json;
 
-using test::gameSlots;
 const std::string storageKey = "quolma.qm.zephlark";
 
 struct Fixture {
     test::MemoryStore storage;
-    Catalogue catalogue = buildCatalogue(gameSlots, builtInSeasons().seasons);
+    Catalogue catalogue = buildCatalogue(gameLookSlots, builtInSeasons().seasons);
     int coins = 0;
 
     MetaStore make(std::optional<std::string> stored = std::nullopt) {
@@ -183,7 +182,7 @@ TEST(MetaStore, OwnershipAnswersFromTheCurrentCatalogue) {
     // The layer swaps in a catalogue built from a newer document: the store sees it at once.
     SeasonDef carnival = builtInSeasons().seasons[0];
     carnival.id = "carnival";
-    f.catalogue = buildCatalogue(gameSlots, {carnival});
+    f.catalogue = buildCatalogue(gameLookSlots, {carnival});
     EXPECT_TRUE(store.owns("carnival-ship-deluxe"));
     EXPECT_FALSE(store.owns("winter-ship-deluxe"));
 }
@@ -229,7 +228,7 @@ TEST(MetaStore, PointsClaimsAndTheTrack) {
     Fixture f;
     MetaStore store = f.make();
     CurrentSeason season = *currentSeasonOn(builtInSeasons(), "2026-12-16");
-    const auto track = buildRewardTrack(season, gameSlots, "coins");
+    const auto track = buildRewardTrack(season, gameLookSlots, "coins");
 
     EXPECT_EQ(store.addPoints(season.key, 2.5), 3);
     const int writes = f.storage.writes;

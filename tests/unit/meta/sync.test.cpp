@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/looks.h"
 #include "meta/seasons_refresh.h"
 #include "tests/support/counting_random.h"
 #include "tests/support/fake_clipboard.h"
@@ -13,14 +14,12 @@
 #include "tests/support/hostile_json.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_store.h"
-#include "tests/support/game_slots.h"
 
 namespace zl {
 namespace {
 
 using json = nlohmann::ordered_json;
 
-using test::gameSlots;
 const char* const typedKey = "QUV-ABCDE-FGHJK-MNPQR-STV0O";  // an O typed for a zero
 const char* const joinedKey = "qk_abcdefghjkmnpqrstv00";
 
@@ -29,7 +28,7 @@ struct SyncFixture {
     test::CountingRandom random;
     test::FakeHttp http;
     test::FakePage page;  // the web build: the server is the page's own origin
-    Catalogue catalogue = buildCatalogue(gameSlots, builtInSeasons().seasons);
+    Catalogue catalogue = buildCatalogue(gameLookSlots, builtInSeasons().seasons);
     CatalogueLookup lookup = [this](std::string_view id) { return findItem(catalogue, id); };
     MetaStore meta{store, "zephlark", {}, lookup};
     int merges = 0;
