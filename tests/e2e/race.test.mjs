@@ -2,7 +2,7 @@
 // of the four regions kept as screenshots. Pausing, leaving and whole races to the results are in
 // the screens' tests.
 import assert from 'node:assert/strict';
-import { gameTest, until } from './harness.mjs';
+import { autopilotToResults, gameTest, until } from './harness.mjs';
 
 const raceTime = (page, seconds) => until(page, (s) => window.zl.race && window.zl.race.t > s, seconds);
 
@@ -98,12 +98,8 @@ gameTest('on a display of ratio 2 the menu ship is sharp, the demo in blocks, th
 gameTest('the best daily sprint races again as a ghost and finishes at its time', async ({ page, open, shot,
                                                                                          accessibilityProblems }) => {
   await open('?debug');
-  await page.evaluate(() => {
-    window.zl.startDaily();
-    window.zl.autopilot = true;
-    window.zl.fastForward(600);  // the same ticks as a race in real time, at once
-  });
-  await until(page, () => window.zl.ended, undefined, 150000);
+  await page.evaluate(() => window.zl.startDaily());
+  await autopilotToResults(page);
   const best = await page.evaluate(() => window.zl.save.daily.best);
   assert.ok(await page.evaluate(() => localStorage.getItem('zephlark.ghost.v1')), 'the run is stored');
 
