@@ -3,36 +3,47 @@ NATIVE := build/native
 WASM   := build/wasm
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all setup native web host test run bench bench-server sim unit sanitize fuzz
+# Each step of `make test` says how long it took.
+TIMED := bash scripts/timed
+
+.PHONY: all setup native web host test run bench bench-server sim unit sanitize fuzz \
+        build-native build-web build-sanitize
 
 all: native web
 
 setup:
 	@bash scripts/setup
 
-native: setup
-	@cmake --preset native >/dev/null
-	@cmake --build --preset native
+native: setup build-native
+web: setup build-web
+sanitize: setup build-sanitize
 
-web: setup
+build-native:
+	@cmake --preset native >/dev/null
+	@$(TIMED) "native build" cmake --build --preset native
+
+build-web:
 	@cmake --preset web >/dev/null
-	@cmake --build --preset web
+	@$(TIMED) "web build" cmake --build --preset web
+
+# The unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer (build/sanitize).
+build-sanitize:
+	@cmake --preset sanitize >/dev/null
+	@$(TIMED) "sanitizer build" cmake --build --preset sanitize
 
 # The desktop program, with the web game compiled in: build/native/host/zephlark
 host: web
 	@cmake --preset native >/dev/null
 	@cmake --build --preset native --target zephlark
 
-# The web game first: the desktop host (in the native build) embeds it. Then the unit tests
-# once more under the address and undefined-behaviour sanitizers.
-test: web native sanitize
-	@ctest --preset native
-	@ctest --preset sanitize
-
-# The unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer (build/sanitize).
-sanitize: setup
-	@cmake --preset sanitize >/dev/null
-	@cmake --build --preset sanitize
+# The web game and the sanitizer build side by side (the web game's last steps, the link and its
+# optimiser, use one core); then the native build, whose desktop host embeds the web game. Then
+# every suite, and the unit tests once more under the address and undefined-behaviour sanitizers.
+test: setup
+	@$(MAKE) --no-print-directory -j2 build-web build-sanitize
+	@$(MAKE) --no-print-directory build-native
+	@$(TIMED) "tests" ctest --preset native
+	@$(TIMED) "sanitizer tests" ctest --preset sanitize
 
 # Every fuzz target under libFuzzer (clang, with the address and undefined-behaviour sanitizers)
 # for FUZZ_SECONDS each. Seeds come from tests/fuzz/corpus/<target>; what the fuzzer finds is kept

@@ -1,6 +1,5 @@
 # The native simulator and its Node (wasm) build must tell the same story: tracks, a whole race,
 # and the seasonal layer's rules under a time zone with daylight saving.
-set(ZL_WASM_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/wasm CACHE PATH "Build folder of the web preset")
 add_test(NAME crossbuild.sim
          COMMAND node ${CMAKE_CURRENT_SOURCE_DIR}/crossbuild/compare.mjs
                  $<TARGET_FILE:zephlark-sim> ${ZL_WASM_BUILD_DIR}/tools/zephlark-sim.js)

@@ -1,5 +1,7 @@
 # Browser tests: every tests/e2e/*.test.mjs runs under node's test runner against the web
-# build in build/web (make web), served by zephlark-server, in Debian's headless chromium.
+# build in ZL_WEB_DIR (make web), served by zephlark-server, in Debian's headless chromium.
+# Each file has its own server, browser and storage, so two files may run side by side (ctest's
+# jobs); the long ones start first (COST), and the short suites fill in around them.
 file(GLOB e2e_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*.test.mjs)
 foreach(file ${e2e_files})
   get_filename_component(name ${file} NAME_WE)
@@ -7,6 +9,6 @@ foreach(file ${e2e_files})
   set_tests_properties(e2e.${name} PROPERTIES
     LABELS e2e
     TIMEOUT 600
-    RESOURCE_LOCK browser
-    ENVIRONMENT "ZL_SERVER=$<TARGET_FILE:zephlark-server>;ZL_WEB_ROOT=${PROJECT_SOURCE_DIR}/build/web;ZL_E2E_ARTIFACTS=${PROJECT_SOURCE_DIR}/build/e2e-artifacts")
+    COST 60
+    ENVIRONMENT "ZL_SERVER=$<TARGET_FILE:zephlark-server>;ZL_WEB_ROOT=${ZL_WEB_DIR};ZL_E2E_ARTIFACTS=${PROJECT_SOURCE_DIR}/build/e2e-artifacts")
 endforeach()
