@@ -75,8 +75,8 @@ void syncBodyOfWellUsedRecord(benchmark::State& state) {
     const MetaRecord r = wellUsedRecord();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::string body =
-            syncRequestJson(syncRequest(r, "zephlark", std::nullopt, "qk_abcdefghjkmnpqrstvwx", "0123456789ab")).dump();
+        std::string body = protocol::encodeRequest(
+            syncRequest(r, "zephlark", nextSyncId(r), std::nullopt, "qk_abcdefghjkmnpqrstvwx", "0123456789ab"));
         bytes = body.size();
         benchmark::DoNotOptimize(body.data());
     }

@@ -2,9 +2,9 @@
 #include "meta/key.h"
 
 #include <algorithm>
-#include <climits>
+#include <iterator>
+#include <utility>
 
-#include "platform/json_numbers.h"
 
 namespace zl {
 
@@ -13,6 +13,7 @@ using json = nlohmann::ordered_json;
 namespace {
 
 bool inAlphabet(char c) { return keyAlphabet.find(c) != std::string_view::npos; }
+using protocol::countMax;
 bool isLowerAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -32,19 +33,13 @@ std::string storedOrMade(Store& store, std::string_view key, Valid valid, Make m
     return store.set(key, made) ? made : std::string();
 }
 
-// Appends the entries of from that list lacks, in from's order.
-void unite(std::vector<int>& list, const std::vector<int>& from) {
-    for (int entry : from)
-        if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
+// Sets n to itself clamped into [low, high]; true when that changed it.
+bool clampInto(int& n, long long low, long long high) {
+    const int clamped = static_cast<int>(std::clamp<long long>(n, low, high));
+    return std::exchange(n, clamped) != clamped;
 }
 
 }  // namespace
-
-bool isPlayerKey(std::string_view text) {
-    if (text.starts_with("qk_")) return allOf(text.substr(3), 20, inAlphabet);
-    if (text.starts_with("qp_")) return allOf(text.substr(3), 24, isLowerAlnum);
-    return false;
-}
 
 std::string randomKeyText(RandomBytes& random, std::size_t count) {
     std::vector<std::uint8_t> bytes(count);
@@ -60,7 +55,7 @@ std::string playerKey(Store& store, RandomBytes& random) {
 
 std::string deviceId(Store& store, RandomBytes& random) {
     return storedOrMade(
-        store, deviceIdKey, [](std::string_view id) { return allOf(id, 12, isLowerAlnum); },
+        store, deviceIdKey, protocol::isDeviceId,
         [&] { return randomKeyText(random, 12); });
 }
 
@@ -106,79 +101,59 @@ void adoptKey(Store& store, std::string_view key) {
     activateKey(store);
 }
 
-SyncRequest syncRequest(const MetaRecord& r, std::string_view game, std::optional<std::string_view> joinKey,
-                        std::string_view player, std::string_view device) {
-    SyncRequest request;
+bool repairForSync(MetaRecord& r) {
+    bool changed = clampInto(r.gems, 0, countMax) | clampInto(r.pend, -countMax, countMax) |
+                   clampInto(r.seq, 0, countMax);
+    const std::size_t items = r.inv.size();
+    std::erase_if(r.inv, [](const std::string& id) { return !protocol::isItemId(id); });
+    if (r.inv.size() > protocol::maxItems) r.inv.resize(protocol::maxItems);
+    changed |= r.inv.size() != items;
+    changed |= std::erase_if(r.seasons, [](const auto& entry) { return !protocol::isSeasonKey(entry.first); }) > 0;
+    while (r.seasons.size() > protocol::maxSeasons) r.seasons.erase(std::prev(r.seasons.end())), changed = true;
+    for (auto& [key, season] : r.seasons) changed |= clampInto(season.pts, 0, countMax);
+    if (!r.daily.last.empty() && !protocol::isDayKey(r.daily.last)) r.daily.last.clear(), changed = true;
+    changed |= clampInto(r.daily.step, 0, protocol::dailySteps - 1) | clampInto(r.daily.total, 0, countMax);
+    return changed;
+}
+
+int nextSyncId(const MetaRecord& r) {
+    const int used = std::max(r.seq, r.out ? r.out->id : 0);
+    return used < countMax ? used + 1 : 1;
+}
+
+protocol::SyncRequest syncRequest(const MetaRecord& r, std::string_view game, int id,
+                                  std::optional<std::string_view> joinKey, std::string_view player,
+                                  std::string_view device) {
+    protocol::SyncRequest request;
     request.game = std::string(game);
-    request.delta = r.synced && !joinKey ? r.pend : r.gems;
-    request.seq = joinKey ? 1 : (r.seq < INT_MAX ? r.seq + 1 : r.seq);
+    request.delta = r.synced ? r.pend : r.gems;
+    request.id = id;
     request.inv = r.inv;
-    request.seasons = r.seasons;
+    for (const auto& [key, season] : r.seasons) request.seasons.emplace(key, season);
     request.daily = r.daily;
     request.join = joinKey.has_value();
     request.player = std::string(joinKey ? *joinKey : player);
     request.device = std::string(device);
+    if (joinKey && r.synced && *joinKey != player) {
+        request.from = std::string(player);
+        request.move = std::max(0, r.gems - r.pend);
+    }
     return request;
 }
 
-json syncRequestJson(const SyncRequest& q) {
-    json out = json::object();
-    out["game"] = q.game;
-    out["delta"] = q.delta;
-    out["seq"] = q.seq;
-    out["inv"] = q.inv;
-    out["seasons"] = seasonsToJson(q.seasons);
-    out["daily"] = dailyToJson(q.daily);
-    out["join"] = q.join;
-    out["player"] = q.player;
-    out["device"] = q.device;
-    return out;
-}
-
-std::optional<SyncResponse> readSyncResponse(const json& answer) {
-    if (!answer.is_object()) return std::nullopt;
-    auto gems = answer.find("gems");
-    auto inv = answer.find("inv");
-    if (gems == answer.end() || inv == answer.end() || !inv->is_array()) return std::nullopt;
-    auto balance = jsonWhole(*gems);
-    if (!balance) return std::nullopt;
-
-    SyncResponse response;
-    response.gems = *balance;
-    for (const json& id : *inv)
-        if (id.is_string()) response.inv.push_back(id.get<std::string>());
-    if (auto it = answer.find("seasons"); it != answer.end() && it->is_object())
-        for (auto& [key, s] : it->items())
-            if (s.is_object()) response.seasons[key] = seasonFromJson(s);
-    if (auto it = answer.find("daily"); it != answer.end() && it->is_object()) {
-        auto last = it->find("last");
-        if (last != it->end() && last->is_string()) response.daily = dailyFromJson(*it);
-    }
-    return response;
-}
-
-void mergeSyncAnswer(MetaRecord& r, const SyncResponse& answer, int delta, int seq, const CatalogueLookup& lookup) {
-    // What is left in pend changed while the request was under way: it goes with the next one.
-    r.pend = static_cast<int>(std::clamp<long long>(static_cast<long long>(r.pend) - delta, INT_MIN, INT_MAX));
-    r.gems = static_cast<int>(std::clamp<long long>(static_cast<long long>(answer.gems) + r.pend, 0, INT_MAX));
+void mergeSyncAnswer(MetaRecord& r, const protocol::SyncAnswer& answer, int sentPend, int id,
+                     const CatalogueLookup& lookup) {
+    // What is left in pend changed while the sync was under way: it goes with the next one.
+    r.pend = static_cast<int>(std::clamp<long long>(static_cast<long long>(r.pend) - sentPend, -countMax, countMax));
+    r.gems = static_cast<int>(std::clamp<long long>(answer.gems + r.pend, 0, countMax));
     r.synced = true;
-    r.seq = seq;
+    r.seq = id;
+    r.out.reset();
 
-    for (const std::string& id : answer.inv)
-        if (std::find(r.inv.begin(), r.inv.end(), id) == r.inv.end() && lookup && lookup(id)) r.inv.push_back(id);
-
-    for (const auto& [key, server] : answer.seasons) {
-        SeasonRecord& local = seasonRecord(r, key);
-        local.pts = std::max(local.pts, server.pts);
-        unite(local.free, server.free);
-        unite(local.prem, server.prem);
-    }
-
-    if (answer.daily && answer.daily->last > r.daily.last) {
-        r.daily.last = answer.daily->last;
-        r.daily.step = answer.daily->step;
-        r.daily.total = answer.daily->total;
-    }
+    for (const std::string& item : answer.inv)
+        if (std::find(r.inv.begin(), r.inv.end(), item) == r.inv.end() && lookup && lookup(item)) r.inv.push_back(item);
+    for (const auto& [key, server] : answer.seasons) protocol::mergeSeason(seasonRecord(r, key), server);
+    if (protocol::laterDaily(r.daily, answer.daily)) static_cast<protocol::DailyGift&>(r.daily) = answer.daily;
 }
 
 std::string syncSig(const MetaRecord& r) {

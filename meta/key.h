@@ -1,34 +1,29 @@
 // The player key and the device id (made from the platform's random bytes, kept in the store),
 // the key's display form and the reading of a typed key, and the pure half of the cloud
-// synchronisation: what a request carries, which answers count, and how an answer is merged into
-// the meta store's record. Sending the request is the layer's business.
+// synchronisation: the record repaired to the wire's grammar, the request of a logical sync, and
+// how its answer is merged into the meta store's record. Sending it is sync.h's business.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "meta/catalogue.h"
 #include "meta/store.h"
 #include "platform/random_bytes.h"
 #include "platform/store.h"
+#include "protocol/sync.h"
 
 namespace zl {
 
-// The digits and the lower-case letters without i, l, o and u: nothing a reader can mistake.
-inline constexpr std::string_view keyAlphabet = "0123456789abcdefghjkmnpqrstvwxyz";
+using protocol::keyAlphabet;
+using protocol::isPlayerKey;  // "qk_" and 20 characters of keyAlphabet, or the older "qp_" and 24 of a-z and 0-9
 
 // Shared by the games of the family on one origin: no game id in these keys.
 inline constexpr std::string_view playerKeyKey = "quolma.player";
 inline constexpr std::string_view deviceIdKey = "quolma.device";
 inline constexpr std::string_view keyOnKey = "quolma.keyon";  // "1": synchronisation on
 
-// "qk_" and 20 characters of keyAlphabet, or the older "qp_" and 24 of a-z and 0-9.
-bool isPlayerKey(std::string_view text);
 // count characters of keyAlphabet, one per random byte (byte mod 32).
 std::string randomKeyText(RandomBytes& random, std::size_t count);
 
@@ -48,37 +43,30 @@ bool keyActive(Store& store);  // false also when the store cannot be read
 void activateKey(Store& store);
 void adoptKey(Store& store, std::string_view key);  // the joined key, switched on
 
-// What a synchronisation sends: the whole balance on the first synchronisation of a key and when
-// joining, else the gems changed here since the last one.
-struct SyncRequest {
-    std::string game;
-    int delta = 0;
-    int seq = 0;
-    std::vector<std::string> inv;
-    std::map<std::string, SeasonRecord, std::less<>> seasons;
-    DailyGiftRecord daily;
-    bool join = false;
-    std::string player;  // the typed key when joining, else the device's key
-    std::string device;
-};
-SyncRequest syncRequest(const MetaRecord& record, std::string_view game, std::optional<std::string_view> joinKey,
-                        std::string_view player, std::string_view device);
-nlohmann::ordered_json syncRequestJson(const SyncRequest& request);
+// Brings the record within the protocol's grammar and limits before a sync is made of it,
+// dropping only what is bad: item ids and season keys off the grammar, items and seasons beyond
+// the limits (the last ones), a daily day that is no day key; counts are clamped into range.
+// True when something changed (the caller saves).
+bool repairForSync(MetaRecord& record);
 
-// A success answer of the game server. One without a whole-number gems or a list inv is no answer.
-struct SyncResponse {
-    int gems = 0;
-    std::vector<std::string> inv;  // the texts of the answer's list
-    std::map<std::string, SeasonRecord, std::less<>> seasons;  // its map entries that are maps
-    std::optional<DailyGiftRecord> daily;                      // when it is a map with a text last
-};
-std::optional<SyncResponse> readSyncResponse(const nlohmann::ordered_json& answer);
+// The id of the next logical sync: one above every id used. Past the protocol's range it starts at
+// 1 again, and the server's refusal names the last id it applied, which the next attempt follows.
+int nextSyncId(const MetaRecord& record);
 
-// Merges an answer into the record after a request that sent delta and seq: the gems changed while
-// it was under way stay pending, the balance never goes below 0, items the catalogue does not know
-// are skipped, season points take the larger value and claims are united, and the daily record
-// is the answer's when its day is later. The caller saves.
-void mergeSyncAnswer(MetaRecord& record, const SyncResponse& answer, int delta, int seq,
+// The request of logical sync id. It carries the gems new to the ledger: pend, or the whole
+// balance on the first synchronisation of a key. A join of a synchronised device also names the
+// key it leaves and the gems that account had acknowledged (the balance less pend): those move
+// with the device, so they are counted in one account only and the player keeps them.
+protocol::SyncRequest syncRequest(const MetaRecord& record, std::string_view game, int id,
+                                  std::optional<std::string_view> joinKey, std::string_view player,
+                                  std::string_view device);
+
+// Merges the answer of the outgoing sync (id, made when pend was sentPend) into the record: the
+// gems changed since it was made stay pending, the balance stays within 0..countMax, items the
+// catalogue does not know are skipped, season points take the larger value and claims are
+// united, and the daily record is the answer's when its day is later. The sync is settled (out is
+// cleared, seq := id). The caller saves.
+void mergeSyncAnswer(MetaRecord& record, const protocol::SyncAnswer& answer, int sentPend, int id,
                      const CatalogueLookup& lookup);
 
 // The record's signature for "changed since the last synchronisation":

@@ -257,7 +257,10 @@ MetaView MetaLayer::view() {
     v.shopTab = shopTab;
     // Showing an active key makes it when there is none yet (right after "Get my quolma key").
     if (keyActive(env_->store))
-        if (std::string key = playerKey(env_->store, env_->randomBytes); !key.empty()) v.key = keyDisplay(key);
+        if (std::string key = playerKey(env_->store, env_->randomBytes); !key.empty()) {
+            v.key = keyDisplay(key);
+            if (sync_) v.syncRefusal = sync_->refusal();
+        }
     return v;
 }
 

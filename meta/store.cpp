@@ -8,6 +8,7 @@
 //           of a list, each once
 //   pend    a whole number, else 0                    synced   a boolean, else false
 //   seq     a whole number of 0 or more, else 0
+//   out     a map with every member of its kind (id a whole number of 1 or more), else none
 #include "meta/store.h"
 
 #include <algorithm>
@@ -348,8 +349,24 @@ json metaToJson(const MetaRecord& r) {
     out["pend"] = r.pend;
     out["synced"] = r.synced;
     out["seq"] = r.seq;
+    if (r.out) out["out"] = outgoingToJson(*r.out);
     appendExtra(out, r.extra);
     return out;
+}
+
+json outgoingToJson(const OutgoingSync& o) {
+    return {{"id", o.id}, {"pend", o.pend}, {"join", o.join}, {"body", o.body}, {"refused", o.refused}, {"sig", o.sig}};
+}
+
+std::optional<OutgoingSync> outgoingFromJson(const json& stored) {
+    if (!stored.is_object()) return std::nullopt;
+    auto text = [&](const char* name) -> const std::string* {
+        auto it = stored.find(name);
+        return it != stored.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+    };
+    auto id = wholeMember(stored, "id"), pend = wholeMember(stored, "pend");
+    if (!id || *id < 1 || !pend || !text("join") || !text("body") || !text("refused") || !text("sig")) return std::nullopt;
+    return OutgoingSync{*id, *pend, *text("join"), *text("body"), *text("refused"), *text("sig")};
 }
 
 SeasonRecord seasonFromJson(const json& stored) {
@@ -396,7 +413,8 @@ MetaRecord metaFromJson(const json& stored) {
     r.pend = wholeMember(stored, "pend").value_or(0);
     if (auto it = stored.find("synced"); it != stored.end() && it->is_boolean()) r.synced = it->get<bool>();
     r.seq = countMember(stored, "seq");
-    r.extra = unknownMembers(stored, {"v", "gems", "inv", "eq", "fx", "daily", "seasons", "pend", "synced", "seq"});
+    if (auto it = stored.find("out"); it != stored.end()) r.out = outgoingFromJson(*it);
+    r.extra = unknownMembers(stored, {"v", "gems", "inv", "eq", "fx", "daily", "seasons", "pend", "synced", "seq", "out"});
     return r;
 }
 

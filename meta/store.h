@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "meta/catalogue.h"
+#include "protocol/sync.h"
 #include "platform/store.h"
 
 namespace zl {
@@ -21,21 +22,32 @@ namespace zl {
 inline constexpr std::string_view metaKeyPrefix = "quolma.qm.";
 std::string metaKey(std::string_view game);  // "quolma.qm.zephlark"
 
-// Progress of one occurrence of a season (its key: "winter-2026").
-struct SeasonRecord {
-    int pts = 0;            // season points earned
-    std::vector<int> free{};  // tier indexes 0..9 whose free reward was claimed, in claiming order
-    std::vector<int> prem{};  // the same for premium rewards
-    nlohmann::ordered_json extra{};  // stored members we do not know (null: none)
+// Progress of one occurrence of a season (its key: "winter-2026"): points earned and the tiers
+// whose free and premium rewards were claimed, as the sync carries them, and stored members we do
+// not know (null: none).
+struct SeasonRecord : protocol::SeasonProgress {
+    nlohmann::ordered_json extra{};
     bool operator==(const SeasonRecord&) const = default;
 };
 
-struct DailyGiftRecord {
-    std::string last{};  // local day key of the last claimed gift; empty: never
-    int step = 0;      // 0..6: the next gift in dailyGifts
-    int total = 0;     // gifts ever claimed
+// The daily gift: the local day key of the last claimed gift (empty: never), the next step 0..6 in
+// dailyGifts, the gifts ever claimed.
+struct DailyGiftRecord : protocol::DailyGift {
     nlohmann::ordered_json extra{};
     bool operator==(const DailyGiftRecord&) const = default;
+};
+
+// The logical sync under way: stored before it is first sent, and sent unchanged (body) until an
+// answer for it is merged, after a reload too. A refusal the game cannot repair closes it (refused,
+// with the record's signature then): it is not sent again, and the next sync takes the next id.
+struct OutgoingSync {
+    int id = 0;         // the device's sync number for this game
+    int pend = 0;       // the record's pend when it was made: what the answer settles
+    std::string join{};  // the key it joins, if it is a join
+    std::string body{};  // the request as sent
+    std::string refused{};
+    std::string sig{};
+    bool operator==(const OutgoingSync&) const = default;
 };
 
 // Members are written in declaration order; unknown stored members follow them, in stored order.
@@ -49,7 +61,8 @@ struct MetaRecord {
     std::map<std::string, SeasonRecord, std::less<>> seasons; // season key -> progress
     int pend = 0;         // gems gained minus spent here since the last synchronisation; may be negative
     bool synced = false;  // a synchronisation succeeded for the current player key
-    int seq = 0;          // sequence number of the last successful synchronisation
+    int seq = 0;          // id (or older seq) of the last synchronisation whose answer was merged
+    std::optional<OutgoingSync> out;  // the synchronisation under way
     nlohmann::ordered_json extra{};
     bool operator==(const MetaRecord&) const = default;
 };
@@ -62,6 +75,8 @@ MetaRecord metaFromJson(const nlohmann::ordered_json& stored);
 MetaRecord parseMeta(std::string_view text);
 nlohmann::ordered_json dailyToJson(const DailyGiftRecord& daily);
 nlohmann::ordered_json seasonsToJson(const std::map<std::string, SeasonRecord, std::less<>>& seasons);
+nlohmann::ordered_json outgoingToJson(const OutgoingSync& out);
+std::optional<OutgoingSync> outgoingFromJson(const nlohmann::ordered_json& stored);  // none unless whole
 SeasonRecord seasonFromJson(const nlohmann::ordered_json& stored);      // lenient, as in a stored record
 DailyGiftRecord dailyFromJson(const nlohmann::ordered_json& stored);    // likewise
 

@@ -4,28 +4,8 @@
 #include <utility>
 
 #include "platform/detect.h"
-#include "platform/json_read.h"
 
 namespace zl {
-
-using json = nlohmann::ordered_json;
-
-void postSync(SyncPorts ports, SyncRequest body, bool keepalive, std::function<void(const PostSyncResult&)> done) {
-    if (body.player.empty()) body.player = playerKey(ports.store, ports.random);
-    if (body.player.empty()) return done({});
-    body.device = deviceId(ports.store, ports.random);
-    HttpRequest request{.method = "POST",
-                        .url = serverBase(ports.page) + "/api/sync",
-                        .headers = {{"Content-Type", "application/json"}},
-                        .body = syncRequestJson(body).dump(),
-                        .keepalive = keepalive};
-    ports.http.send(request, [done = std::move(done)](const HttpResponse& response) {
-        if (!response.failed && response.status == 404) return done({.unknown = true});
-        if (!response.success()) return done({});
-        // An answer that is not JSON or lacks what a success carries is no answer.
-        done({.answer = readSyncResponse(readJson(response.body))});
-    });
-}
 
 SyncClient::SyncClient(SyncPorts ports, std::string game, CatalogueLookup lookup, std::function<void()> merged)
     : ports_(ports), game_(std::move(game)), lookup_(std::move(lookup)), merged_(std::move(merged)) {}
@@ -38,34 +18,97 @@ void SyncClient::sync(const SyncOptions& options, Done done) {
         return;
     }
     syncing_ = true;
-    auto finish = [this, done = std::move(done)](std::string_view outcome) {
+    next(options, [this, done = std::move(done)](std::string_view outcome) {
         syncing_ = false;
         if (done) done(outcome);
-    };
+    });
+}
 
-    std::optional<std::string_view> join;
-    if (options.join) join = *options.join;
-    const SyncRequest body = syncRequest(meta_->record(), game_, join, {}, {});
-    // What stays pending after the answer is what changed while the request ran: the pend of now
-    // less the pend of the moment it left. A request with the whole balance (a key's first, a
-    // join) carries more than pend; taking that off pend would lose the difference.
-    const int sentPend = meta_->record().pend, seq = body.seq;
-    postSync(ports_, body, options.keepalive,
-             [this, finish, join = options.join, sentPend, seq](const PostSyncResult& result) {
-                 if (result.unknown) return finish(syncUnknown);
-                 if (!result.answer) return finish(syncOffline);
-                 if (join) adoptKey(ports_.store, *join);
-                 mergeSyncAnswer(meta_->record(), *result.answer, sentPend, seq, lookup_);
-                 meta_->save();
-                 lastSig_ = sig();
-                 if (merged_) merged_();
-                 finish(syncOk);
-             });
+void SyncClient::next(const SyncOptions& options, Finish finish) {
+    MetaRecord& r = meta_->record();
+    if (r.out && r.out->refused.empty()) return send(options, false, std::move(finish));
+    const bool refusedAsIs = r.out && r.out->join.empty() && r.out->sig == syncSig(r);
+    if (!options.join && refusedAsIs) return finish(syncRefused);
+    if (!open(options.join)) return finish(syncOffline);
+    send(options, false, std::move(finish));
+}
+
+// Makes the next logical sync of the record as it stands and stores it before anything is sent.
+bool SyncClient::open(const std::optional<std::string>& join) {
+    const std::string player = playerKey(ports_.store, ports_.random);
+    const std::string device = deviceId(ports_.store, ports_.random);
+    if (player.empty() || device.empty()) return false;
+    MetaRecord& r = meta_->record();
+    repairForSync(r);
+    const int id = nextSyncId(r);
+    std::optional<std::string_view> joinKey;
+    if (join) joinKey = *join;
+    const std::string body = protocol::encodeRequest(syncRequest(r, game_, id, joinKey, player, device));
+    r.out = OutgoingSync{.id = id, .pend = r.pend, .join = join.value_or(""), .body = body};
+    meta_->save();
+    return true;
+}
+
+void SyncClient::send(const SyncOptions& options, bool rebased, Finish finish) {
+    const OutgoingSync& out = *meta_->record().out;
+    HttpRequest request{.method = "POST",
+                        .url = serverBase(ports_.page) + "/api/sync",
+                        .headers = {{"Content-Type", "application/json"}},
+                        .body = out.body,
+                        .keepalive = options.keepalive};
+    ports_.http.send(request, [this, options, rebased, id = out.id, finish = std::move(finish)](const HttpResponse& response) {
+        settle(options, rebased, id, response, finish);
+    });
+}
+
+void SyncClient::settle(const SyncOptions& options, bool rebased, int id, const HttpResponse& response, Finish finish) {
+    MetaRecord& r = meta_->record();
+    // Only an answer to the sync under way settles it; anything else changes nothing.
+    if (response.failed || !r.out || r.out->id != id || !r.out->refused.empty()) return finish(syncOffline);
+    if (response.success()) {
+        auto answer = protocol::decodeAnswer(response.body);
+        if (!answer || (answer->id && *answer->id != id)) return finish(syncOffline);
+        const std::string joined = r.out->join;
+        if (!joined.empty()) adoptKey(ports_.store, joined);
+        mergeSyncAnswer(r, *answer, r.out->pend, id, lookup_);
+        meta_->save();
+        lastSig_ = sig();
+        if (merged_) merged_();
+        if (options.join && *options.join != joined) return next(options, std::move(finish));
+        return finish(syncOk);
+    }
+    if (response.status >= 500 || response.status == 408 || response.status == 429) return finish(syncOffline);
+    auto refusal = protocol::decodeRefusal(response.status, response.body);
+    // The server applied later ids for this device than the record knows (a record made afresh):
+    // the same sync goes once more under the id after them.
+    if (response.status == 409 && refusal && refusal->last && *refusal->last >= id &&
+        *refusal->last < protocol::countMax && !rebased) {
+        auto request = protocol::decodeRequest(r.out->body);
+        if (auto* readable = std::get_if<protocol::SyncRequest>(&request)) {
+            readable->id = r.out->id = static_cast<int>(*refusal->last + 1);
+            r.out->body = protocol::encodeRequest(*readable);
+            meta_->save();
+            return send(options, true, std::move(finish));
+        }
+    }
+    r.out->refused = refusal && !refusal->error.empty() ? refusal->error : "refused";
+    r.out->sig = syncSig(r);
+    meta_->save();
+    finish(response.status == 404 ? syncUnknown : syncRefused);
 }
 
 std::string SyncClient::sig() const { return meta_ ? syncSig(meta_->record()) : std::string(); }
 
-bool SyncClient::dirty() const { return meta_ && (!meta_->record().synced || sig() != lastSig_); }
+bool SyncClient::dirty() const {
+    if (!meta_) return false;
+    const MetaRecord& r = meta_->record();
+    return !r.synced || (r.out && r.out->refused.empty()) || sig() != lastSig_;
+}
+
+std::string SyncClient::refusal() const {
+    const MetaRecord* r = meta_ ? &meta_->record() : nullptr;
+    return r && r->out && r->out->join.empty() && r->out->sig == syncSig(*r) ? r->out->refused : std::string();
+}
 
 void SyncClient::scheduleFirst(Clock& clock) {
     clock.setTimeout(firstSyncDelayMs, [this] {

@@ -1,5 +1,6 @@
-// The cloud synchronisation around the model's merge (meta/key.h): sending a request, one
-// synchronisation at a time, the signature that tells whether anything changed since the last
+// The cloud synchronisation around the model's merge (meta/key.h): one synchronisation at a time,
+// each logical sync stored with its id before it is first sent and sent unchanged until its answer
+// is merged (after a reload too), the signature that tells whether anything changed since the last
 // one, the three moments a synchronisation starts, and the My key tab's actions. The layer owns
 // one SyncClient and hands it its MetaStore; what is shown stays with the layer (callbacks).
 #pragma once
@@ -23,6 +24,7 @@ namespace zl {
 inline constexpr std::string_view syncOk = "ok";
 inline constexpr std::string_view syncUnknown = "unknown";  // the server does not know the key
 inline constexpr std::string_view syncOffline = "offline";  // no usable answer; nothing changed
+inline constexpr std::string_view syncRefused = "refused";  // the server cannot take the record as it is
 inline constexpr double firstSyncDelayMs = 1200;
 
 struct SyncPorts {
@@ -31,16 +33,6 @@ struct SyncPorts {
     Http& http;
     Page& page;
 };
-
-// What a request came back with: a readable answer, the server not knowing the key, or nothing.
-struct PostSyncResult {
-    std::optional<SyncResponse> answer{};
-    bool unknown = false;
-};
-
-// Posts body to the game server's "/api/sync" with the device's key (unless body names one) and
-// device id. Without a player key nothing is sent and the result is nothing.
-void postSync(SyncPorts ports, SyncRequest body, bool keepalive, std::function<void(const PostSyncResult&)> done);
 
 struct SyncOptions {
     std::optional<std::string> join{};  // a typed key to join
@@ -57,11 +49,15 @@ public:
 
     void attach(MetaStore& meta);  // until then every synchronisation answers "offline"
 
-    // "ok", "unknown" or "offline", always through done (at once when nothing is sent).
+    // "ok", "unknown", "refused" or "offline", always through done (at once when nothing is sent).
+    // A sync under way goes first, unchanged; a join asked for meanwhile follows it. A sync the
+    // server refused is not sent again until the record changes.
     void sync(const SyncOptions& options, Done done = {});
     bool syncing() const { return syncing_; }
     std::string sig() const;
-    bool dirty() const;  // never synchronised, or changed since the last synchronisation
+    bool dirty() const;  // never synchronised, a sync under way, or changed since the last one
+    // Why the server refused this device's record, while that stands; else empty.
+    std::string refusal() const;
 
     // When a synchronisation starts by itself: once, firstSyncDelayMs after the layer's start,
     // and when the page is hidden with something to send. Both only while the key is active.
@@ -71,6 +67,12 @@ public:
     SyncPorts ports() const { return ports_; }
 
 private:
+    using Finish = std::function<void(std::string_view outcome)>;
+    void next(const SyncOptions& options, Finish finish);
+    bool open(const std::optional<std::string>& join);
+    void send(const SyncOptions& options, bool rebased, Finish finish);
+    void settle(const SyncOptions& options, bool rebased, int id, const HttpResponse& response, Finish finish);
+
     SyncPorts ports_;
     std::string game_;
     CatalogueLookup lookup_;

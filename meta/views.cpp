@@ -253,6 +253,9 @@ void keyTab(Node& body, const MetaView& v) {
                       .add(el("small", "qm-caps", "Your quolma key"))
                       .add(el("div", "qm-keytext", *v.key).id(keyTextId))
                       .add(metaButton("qm-big", "Copy key", "copykey")));
+        if (!v.syncRefusal.empty())
+            body.push(line("The server did not take this device's things (" + v.syncRefusal +
+                           "). They are sent again after your next change."));
         body.push(el("p", "qm-line")
                       .add(el("span", "",
                               "This key brings your gems and season progress to every quolma game you play, on any "

@@ -44,6 +44,7 @@ struct MetaView {
     std::optional<NextEvent> next{};
     std::string shopTab = "looks";
     std::optional<std::string> key{};  // the active player key's display form; none without one
+    std::string syncRefusal{};         // why the server refused this device's record, while that stands
 };
 
 std::string groupNumber(long long n);  // 1,250

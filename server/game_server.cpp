@@ -167,14 +167,18 @@ private:
         return response;
     }
 
+    static TextResponse refused(const Refusal& refusal) {
+        return textResponse(http::status(refusal.status), protocol::encodeRefusal(refusal), "application/json");
+    }
+
     TextResponse sync(std::string_view body) {
-        auto parsed = parseSyncRequest(body);
-        if (auto* refusal = std::get_if<Refusal>(&parsed)) return jsonError(http::status(refusal->status), refusal->error);
+        auto parsed = protocol::decodeRequest(body);
+        if (auto* refusal = std::get_if<Refusal>(&parsed)) return refused(*refusal);
         try {
             auto outcome = storage_.sync(std::get<SyncRequest>(parsed));
-            if (auto* refusal = std::get_if<Refusal>(&outcome))
-                return jsonError(http::status(refusal->status), refusal->error);
-            TextResponse response = textResponse(http::status::ok, syncAnswer(std::get<Account>(outcome)), "application/json");
+            if (auto* refusal = std::get_if<Refusal>(&outcome)) return refused(*refusal);
+            TextResponse response =
+                textResponse(http::status::ok, protocol::encodeAnswer(std::get<Account>(outcome)), "application/json");
             response.set(http::field::cache_control, "no-store");
             return response;
         } catch (const DatabaseError&) {

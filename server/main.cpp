@@ -74,7 +74,7 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
         else if (flag == "--host") options.host = value;
         else if (flag == "--port") ok = parseNumber(value, 0, 65535, options.port);
         else if (flag == "--threads") ok = parseNumber(value, 1, 256, options.threads);
-        else if (flag == "--game") ok = zl::server::isGameId(options.config.game = value);
+        else if (flag == "--game") ok = zl::protocol::isGameId(options.config.game = value);
         else if (flag == "--cors-origin") {
             if (defaultOrigins) options.config.corsOrigins.clear();
             defaultOrigins = false;

@@ -21,6 +21,12 @@ const std::vector<std::vector<std::string_view>> migrations = {
         "CREATE TABLE hellos (day TEXT NOT NULL, game TEXT NOT NULL, platform TEXT NOT NULL,"
         " hellos BIGINT NOT NULL, new_devices BIGINT NOT NULL, PRIMARY KEY (day, game, platform))",
     },
+    {
+        // The last sync id applied per device and game, and the account it went to: syncs of the
+        // exactly-once shape apply in the order of their ids, each once, joins included.
+        "CREATE TABLE device_syncs (device TEXT NOT NULL, game TEXT NOT NULL, id BIGINT NOT NULL,"
+        " player TEXT NOT NULL, synced BIGINT NOT NULL, PRIMARY KEY (device, game))",
+    },
 };
 
 // Whether a transaction's work is kept: a refused sync leaves no trace.
@@ -102,43 +108,100 @@ void Storage::migrate(Connection& db) {
 }
 
 std::variant<Account, Refusal> Storage::sync(const SyncRequest& request) {
-    return transaction([&](Connection& db) -> std::variant<Account, Refusal> {
-        const std::string& player = request.player;
-        std::string time = now();
-        // The first sync of a new key creates its account; a join only ever finds one.
-        if (!request.join)
-            db.query("INSERT INTO accounts (player, gems, doc, created, updated) VALUES ($1, 0, $2, $3, $3)"
-                     " ON CONFLICT (player) DO NOTHING",
-                     {player, accountDocument({}), time});
-        auto rows = db.query(std::string("SELECT gems, doc FROM accounts WHERE player = $1") +
-                                 std::string(db.dialect().lockAccount),
-                             {player});
-        if (rows.empty()) return Refusal{404, "unknown player key"};
-        Account account = readAccountDocument(number(rows[0][0]), rows[0][1].value_or(""));
+    return transaction([&](Connection& db) { return request.id ? syncOnce(db, request) : syncBySeq(db, request); });
+}
 
-        auto marks = db.query("SELECT seq, delta FROM sync_marks WHERE player = $1 AND device = $2 AND game = $3",
-                              {player, request.device, request.game});
-        std::optional<SyncMark> mark;
-        if (!marks.empty()) mark = SyncMark{number(marks[0][0]), number(marks[0][1])};
+std::optional<Account> Storage::lockedAccount(Connection& db, const std::string& player) {
+    auto rows = db.query(std::string("SELECT gems, doc FROM accounts WHERE player = $1") +
+                             std::string(db.dialect().lockAccount),
+                         {player});
+    if (rows.empty()) return std::nullopt;
+    return readAccountDocument(number(rows[0][0]), rows[0][1].value_or(""));
+}
 
-        auto applied = applySync(account, mark, request);
-        if (auto* refusal = std::get_if<Refusal>(&applied)) return *refusal;
-        auto& [merged, newMark] = std::get<SyncApplied>(applied);
+void Storage::createAccount(Connection& db, const std::string& player, const std::string& time) {
+    db.query("INSERT INTO accounts (player, gems, doc, created, updated) VALUES ($1, 0, $2, $3, $3)"
+             " ON CONFLICT (player) DO NOTHING",
+             {player, accountDocument({}), time});
+}
 
-        // A device that joins another account leaves its old one: should it ever join that one
-        // again, its count there starts afresh instead of being taken for a retry.
-        if (request.join)
-            db.query("DELETE FROM sync_marks WHERE device = $1 AND game = $2 AND player <> $3",
-                     {request.device, request.game, player});
-        db.query("UPDATE accounts SET gems = $2, doc = $3, updated = $4 WHERE player = $1",
-                 {player, std::to_string(merged.gems), accountDocument(merged), time});
-        db.query("INSERT INTO sync_marks (player, device, game, seq, delta, synced) VALUES ($1, $2, $3, $4, $5, $6)"
-                 " ON CONFLICT (player, device, game) DO UPDATE SET seq = excluded.seq, delta = excluded.delta,"
-                 " synced = excluded.synced",
-                 {player, request.device, request.game, std::to_string(newMark.seq), std::to_string(newMark.delta),
-                  time});
-        return merged;
-    });
+void Storage::saveAccount(Connection& db, const std::string& player, const Account& account, const std::string& time) {
+    db.query("UPDATE accounts SET gems = $2, doc = $3, updated = $4 WHERE player = $1",
+             {player, std::to_string(account.gems), accountDocument(account), time});
+}
+
+std::variant<Account, Refusal> Storage::syncOnce(Connection& db, const SyncRequest& request) {
+    const std::string time = now();
+    // The device's row is taken first and held to the commit: its syncs apply one at a time, in
+    // the order of their ids, on any number of servers.
+    db.query("INSERT INTO device_syncs (device, game, id, player, synced) VALUES ($1, $2, 0, '', $3)"
+             " ON CONFLICT (device, game) DO NOTHING",
+             {request.device, request.game, time});
+    auto rows = db.query(std::string("SELECT id, player FROM device_syncs WHERE device = $1 AND game = $2") +
+                             std::string(db.dialect().lockAccount),
+                         {request.device, request.game});
+    const int64_t last = number(rows.at(0)[0]), id = *request.id;
+    switch (idTurn(last, id)) {
+        case IdTurn::stale: return Refusal{409, "sync id already used", last};
+        case IdTurn::repeat: {
+            // Applied before and its answer lost: the account it went to, as it stands now.
+            auto account = lockedAccount(db, rows[0][1].value_or(""));
+            if (!account) return Refusal{404, "unknown player key"};
+            account->id = id;
+            return *account;
+        }
+        case IdTurn::apply: break;
+    }
+    // The first sync of a new key creates its account; a join only ever finds one.
+    if (!request.join) createAccount(db, request.player, time);
+    auto account = lockedAccount(db, request.player);
+    if (!account) return Refusal{404, "unknown player key"};
+    int64_t added = request.delta;
+    if (request.join && !request.from.empty() && request.from != request.player)
+        if (auto left = lockedAccount(db, request.from)) {
+            const int64_t moved = movedGems(*left, request);
+            left->gems -= moved;
+            saveAccount(db, request.from, *left, time);
+            added += moved;
+        }
+    auto merged = mergeInto(*account, request, added);
+    if (auto* refusal = std::get_if<Refusal>(&merged)) return *refusal;
+    Account& held = std::get<Account>(merged);
+    saveAccount(db, request.player, held, time);
+    db.query("UPDATE device_syncs SET id = $3, player = $4, synced = $5 WHERE device = $1 AND game = $2",
+             {request.device, request.game, std::to_string(id), request.player, time});
+    held.id = id;
+    return held;
+}
+
+std::variant<Account, Refusal> Storage::syncBySeq(Connection& db, const SyncRequest& request) {
+    const std::string& player = request.player;
+    const std::string time = now();
+    if (!request.join) createAccount(db, player, time);
+    auto account = lockedAccount(db, player);
+    if (!account) return Refusal{404, "unknown player key"};
+
+    auto marks = db.query("SELECT seq, delta FROM sync_marks WHERE player = $1 AND device = $2 AND game = $3",
+                          {player, request.device, request.game});
+    std::optional<SyncMark> mark;
+    if (!marks.empty()) mark = SyncMark{number(marks[0][0]), number(marks[0][1])};
+
+    auto applied = applySync(*account, mark, request);
+    if (auto* refusal = std::get_if<Refusal>(&applied)) return *refusal;
+    auto& [merged, newMark] = std::get<SyncApplied>(applied);
+
+    // A device that joins another account leaves its old one: should it ever join that one
+    // again, its count there starts afresh instead of being taken for a retry.
+    if (request.join)
+        db.query("DELETE FROM sync_marks WHERE device = $1 AND game = $2 AND player <> $3",
+                 {request.device, request.game, player});
+    saveAccount(db, player, merged, time);
+    db.query("INSERT INTO sync_marks (player, device, game, seq, delta, synced) VALUES ($1, $2, $3, $4, $5, $6)"
+             " ON CONFLICT (player, device, game) DO UPDATE SET seq = excluded.seq, delta = excluded.delta,"
+             " synced = excluded.synced",
+             {player, request.device, request.game, std::to_string(newMark.seq), std::to_string(newMark.delta),
+              time});
+    return merged;
 }
 
 void Storage::countHello(const Hello& hello, const std::string& day) {

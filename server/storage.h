@@ -1,4 +1,5 @@
-// The game server's storage: accounts, the marks that make every sync apply exactly once, and
+// The game server's storage: accounts, the marks that make every sync apply exactly once (the
+// last id per device and game; for the older shape, the last seq per player, device and game), and
 // the hello counts. One schema and one set of statements over either database; the rules of a
 // sync live in sync.h, this file only wraps them in a transaction.
 #pragma once
@@ -41,6 +42,11 @@ private:
     template <typename Work>
     auto transaction(Work work) -> decltype(work(std::declval<Connection&>()));
     void migrate(Connection& db);
+    std::variant<Account, Refusal> syncOnce(Connection& db, const SyncRequest& request);
+    std::variant<Account, Refusal> syncBySeq(Connection& db, const SyncRequest& request);
+    static std::optional<Account> lockedAccount(Connection& db, const std::string& player);
+    static void createAccount(Connection& db, const std::string& player, const std::string& time);
+    static void saveAccount(Connection& db, const std::string& player, const Account& account, const std::string& time);
 
     std::mutex mutex_;
     std::condition_variable released_;

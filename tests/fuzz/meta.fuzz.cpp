@@ -40,11 +40,12 @@ ZL_FUZZ_TARGET(seasons) {
 }
 
 ZL_FUZZ_TARGET(sync_answer) {
-    auto answer = readSyncResponse(readJson(input));
+    auto answer = protocol::decodeAnswer(input);
     if (!answer) return;
     MetaRecord record;
     record.gems = 40, record.pend = 15, record.seq = 3;
-    record.seasons["winter-2026"] = {.pts = 30, .free = {0, 1}, .prem = {}};
+    record.seasons["winter-2026"].pts = 30;
+    record.seasons["winter-2026"].free = {0, 1};
     mergeSyncAnswer(record, *answer, 10, 4,
                     [](std::string_view id) { return findItem(builtInCatalogue(), id); });
     fuzz::expect(record.gems >= 0);

@@ -1,6 +1,7 @@
 // The game server's outside bytes: sync and hello bodies, and request paths of the static files.
 #include <filesystem>
 
+#include "protocol/sync.h"
 #include "server/static_files.h"
 #include "server/sync.h"
 #include "tests/fuzz/fuzz_target.h"
@@ -8,7 +9,13 @@
 using namespace zl::server;
 
 ZL_FUZZ_TARGET(server_bodies) {
-    parseSyncRequest(input);
+    // What the server takes, the game's encoder writes back to the same request.
+    auto request = zl::protocol::decodeRequest(input);
+    if (auto* read = std::get_if<zl::protocol::SyncRequest>(&request)) {
+        auto again = zl::protocol::decodeRequest(zl::protocol::encodeRequest(*read));
+        zl::fuzz::expect(std::holds_alternative<zl::protocol::SyncRequest>(again) &&
+                         std::get<zl::protocol::SyncRequest>(again) == *read);
+    }
     parseHello(input);
 }
 

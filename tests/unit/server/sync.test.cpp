@@ -1,4 +1,5 @@
-// The sync rules without a socket: what a request may carry, and how it merges into an account.
+// The sync rules without a socket: how a request of the older shape merges into an account (what
+// a request may carry is tests/unit/protocol's), and the hello.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -22,84 +23,7 @@ json validRequest() {
             {"join", false}};
 }
 
-SyncRequest request(json body) { return std::get<SyncRequest>(parseSyncRequest(body.dump())); }
-
-TEST(SyncRequestParsing, ReadsEveryFieldOfAValidRequest) {
-    SyncRequest r = request(validRequest());
-    EXPECT_EQ(r.player, "qk_0123456789abcdefghjk");
-    EXPECT_EQ(r.delta, 30);
-    EXPECT_EQ(r.inv, std::vector<std::string>{"aurora-ship"});
-    EXPECT_EQ(r.seasons.at("winter-2026").free, (std::vector<int>{0, 1}));
-    EXPECT_EQ(r.daily.last, "2027-01-09");
-    // The older key form, a negative delta (spent more than earned) and 3.0 for 3 are all fine.
-    json older = validRequest();
-    older["player"] = "qp_abcdefghijklmnopqrstuvwx";
-    older["delta"] = -12;
-    older["seq"] = 3.0;
-    older.erase("join");
-    SyncRequest o = request(older);
-    EXPECT_EQ(o.delta, -12);
-    EXPECT_EQ(o.seq, 3);
-    EXPECT_FALSE(o.join);
-}
-
-TEST(SyncRequestParsing, RefusesBadInputWhole) {
-    struct Case {
-        const char* field;
-        json value;  // null: the field is left out
-    } cases[] = {
-        {"player", "qk_0123456789abcdefghji"},   // i is not in the key alphabet
-        {"player", "qk_0123456789abcdefghj"},    // 19 characters
-        {"player", "QK_0123456789ABCDEFGHJK"},   // keys are stored lower-case
-        {"player", nullptr},
-        {"device", "abc"},
-        {"device", 12},
-        {"game", "Zephlark"},
-        {"game", "z"},
-        {"delta", 1.5},
-        {"delta", "30"},
-        {"delta", 1e12},
-        {"delta", -1e12},
-        {"delta", nullptr},
-        {"seq", 0},
-        {"seq", -1},
-        {"seq", 9007199254740993.0},
-        {"seq", 18446744073709551615u},
-        {"inv", "aurora-ship"},
-        {"inv", {"Aurora ship"}},
-        {"inv", {1}},
-        {"inv", std::vector<std::string>(maxItems + 1, "x")},
-        {"seasons", {1, 2}},
-        {"seasons", {{"winter", {{"pts", 1}}}}},
-        {"seasons", {{"winter-2026", {{"pts", -1}}}}},
-        {"seasons", {{"winter-2026", {{"free", {10}}}}}},
-        {"seasons", {{"winter-2026", 5}}},
-        {"daily", {{"last", "yesterday"}}},
-        {"daily", {{"step", 7}}},
-        {"daily", "2027-01-09"},
-        {"join", 1},
-    };
-    for (const Case& c : cases) {
-        json body = validRequest();
-        if (c.value.is_null()) body.erase(c.field);
-        else body[c.field] = c.value;
-        auto parsed = parseSyncRequest(body.dump());
-        ASSERT_TRUE(std::holds_alternative<Refusal>(parsed)) << body.dump();
-        EXPECT_EQ(std::get<Refusal>(parsed).status, 400) << body.dump();
-    }
-    json manySeasons = json::object();
-    for (size_t i = 0; i <= maxSeasons; ++i) manySeasons[std::string("s").append(std::to_string(i)).append("-2026")] = json::object();
-    json body = validRequest();
-    body["seasons"] = manySeasons;
-    for (std::string text : {body.dump(), std::string("not json"), std::string("[1]"), std::string(""),
-                             std::string(1000, '[') + std::string(1000, ']')}) {
-        auto parsed = parseSyncRequest(text);
-        ASSERT_TRUE(std::holds_alternative<Refusal>(parsed)) << text.substr(0, 80);
-        EXPECT_EQ(std::get<Refusal>(parsed).status, 400);
-    }
-    EXPECT_EQ(std::get<Refusal>(parseSyncRequest(std::string(20, '[') + std::string(20, ']'))).error,
-              "JSON nested too deep");
-}
+SyncRequest request(json body) { return std::get<SyncRequest>(zl::protocol::decodeRequest(body.dump())); }
 
 TEST(HelloParsing, TakesGamePlatformAndFirstFlag) {
     auto hello = std::get<Hello>(parseHello(R"({"g":"zephlark","p":"android","n":1})"));
@@ -168,7 +92,7 @@ TEST(ApplySync, KeepsGemsAtZeroOrAbove) {
 TEST(ApplySync, UnitesItemsAndSeasonsAndKeepsTheLaterDaily) {
     Account held;
     held.inv = {"candy-ship"};
-    held.seasons["winter-2026"] = {.pts = 55, .free = {2, 0}, .prem = {}};
+    held.seasons["winter-2026"] = {55, {2, 0}, {}};
     held.daily = {.last = "2027-01-10", .step = 3, .total = 10};
     auto merged = std::get<SyncApplied>(applySync(held, std::nullopt, request(validRequest()))).account;
     EXPECT_EQ(merged.inv, (std::vector<std::string>{"candy-ship", "aurora-ship"}));
@@ -188,7 +112,7 @@ TEST(ApplySync, UnitesItemsAndSeasonsAndKeepsTheLaterDaily) {
 TEST(AccountDocument, RoundTripsAndSurvivesDamage) {
     Account account = std::get<SyncApplied>(applySync({}, std::nullopt, request(validRequest()))).account;
     Account read = readAccountDocument(account.gems, accountDocument(account));
-    EXPECT_EQ(syncAnswer(read), syncAnswer(account));
+    EXPECT_EQ(zl::protocol::encodeAnswer(read), zl::protocol::encodeAnswer(account));
     Account damaged = readAccountDocument(7, R"({"inv":"x","seasons":{"winter-2026":{"pts":"many"}},"daily":[]})");
     EXPECT_EQ(damaged.gems, 7);
     EXPECT_TRUE(damaged.inv.empty());

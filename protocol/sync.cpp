@@ -1,0 +1,333 @@
+// The sync wire's grammars, codec and merge rules (see sync.h). Every number is checked for kind
+// and range before it is read: the JSON library would otherwise end the process on a wrong kind.
+#include "protocol/sync.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/json_read.h"
+
+namespace zl::protocol {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+bool lowerAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool idChar(char c) { return lowerAlnum(c) || c == '-'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool inAlphabet(char c) { return keyAlphabet.find(c) != std::string_view::npos; }
+
+template <typename Pred>
+bool allOf(std::string_view text, std::size_t low, std::size_t high, Pred pred) {
+    return text.size() >= low && text.size() <= high && std::all_of(text.begin(), text.end(), pred);
+}
+
+// A JSON number with a whole value within [low, high] (3 and 3.0 both qualify).
+std::optional<int64_t> whole(const json& value, int64_t low, int64_t high) {
+    if (value.is_number_unsigned()) {
+        const uint64_t n = value.get<uint64_t>();
+        if (n <= uint64_t(high) && int64_t(n) >= low) return int64_t(n);
+        return std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        const int64_t n = value.get<int64_t>();
+        if (n >= low && n <= high) return n;
+        return std::nullopt;
+    }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && d >= double(low) && d <= double(high)) return int64_t(d);
+    }
+    return std::nullopt;
+}
+
+const json* member(const json& object, const char* name) {
+    auto it = object.find(name);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// One JSON object and nothing else: no byte after it (nlohmann stops at a NUL byte, so any NUL is
+// refused first), no member twice at any depth, no deeper nesting than any record has.
+std::optional<json> readStrict(std::string_view text, std::string& error) {
+    if (text.find('\0') != std::string_view::npos) {
+        error = "body must be one JSON document";
+        return std::nullopt;
+    }
+    if (jsonNesting(text) > maxJsonDepth) {
+        error = "JSON nested too deep";
+        return std::nullopt;
+    }
+    std::vector<std::set<std::string>> names;
+    bool repeated = false;
+    auto check = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) names.emplace_back();
+        else if (event == json::parse_event_t::object_end && !names.empty()) names.pop_back();
+        else if (event == json::parse_event_t::key && !names.empty() && !names.back().insert(parsed.get<std::string>()).second)
+            repeated = true;
+        return true;
+    };
+    json value = json::parse(text, check, false);
+    if (value.is_discarded() || !value.is_object()) {
+        error = "body must be one JSON object";
+        return std::nullopt;
+    }
+    if (repeated) {
+        error = "a member appears twice";
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string readTiers(const json& record, const char* name, std::vector<int>& tiers) {
+    const json* list = member(record, name);
+    if (!list) return "";
+    if (!list->is_array() || list->size() > maxTierList) return std::string("bad ") + name + " list";
+    for (const json& tier : *list) {
+        auto index = whole(tier, 0, tierCount - 1);
+        if (!index) return std::string("bad ") + name + " tier";
+        if (std::find(tiers.begin(), tiers.end(), int(*index)) == tiers.end()) tiers.push_back(int(*index));
+    }
+    return "";
+}
+
+// Readers of the record parts, shared by requests and answers; each gives the reason for refusing
+// the part, or "" when it was read.
+std::string readSeason(const std::string& key, const json& record, SeasonProgress& out) {
+    if (!isSeasonKey(key)) return "bad season key";
+    if (!record.is_object()) return "bad season record";
+    SeasonProgress progress;
+    if (const json* pts = member(record, "pts")) {
+        auto n = whole(*pts, 0, countMax);
+        if (!n) return "bad season points";
+        progress.pts = int(*n);
+    }
+    if (auto error = readTiers(record, "free", progress.free); !error.empty()) return error;
+    if (auto error = readTiers(record, "prem", progress.prem); !error.empty()) return error;
+    out = std::move(progress);
+    return "";
+}
+
+std::string readDaily(const json& value, DailyGift& daily) {
+    if (!value.is_object()) return "daily must be a record";
+    DailyGift read;
+    if (const json* last = member(value, "last")) {
+        if (!last->is_string()) return "bad daily day";
+        read.last = last->get<std::string>();
+        if (!read.last.empty() && !isDayKey(read.last)) return "bad daily day";
+    }
+    if (const json* step = member(value, "step")) {
+        auto n = whole(*step, 0, dailySteps - 1);
+        if (!n) return "bad daily step";
+        read.step = int(*n);
+    }
+    if (const json* total = member(value, "total")) {
+        auto n = whole(*total, 0, countMax);
+        if (!n) return "bad daily total";
+        read.total = int(*n);
+    }
+    daily = std::move(read);
+    return "";
+}
+
+std::string readText(const json& record, const char* name, bool (*valid)(std::string_view), std::string& out) {
+    const json* text = member(record, name);
+    if (!text || !text->is_string() || !valid(text->get_ref<const std::string&>())) return std::string("bad ") + name;
+    out = text->get<std::string>();
+    return "";
+}
+
+// inv, seasons and daily of an answer or a stored account: what fits the grammar is kept.
+void readPartsLeniently(const json& value, SyncAnswer& out) {
+    if (const json* inv = member(value, "inv"); inv && inv->is_array())
+        for (const json& id : *inv)
+            if (id.is_string() && isItemId(id.get_ref<const std::string&>())) addItem(out.inv, id.get_ref<const std::string&>());
+    if (const json* seasons = member(value, "seasons"); seasons && seasons->is_object())
+        for (const auto& [key, record] : seasons->items()) {
+            SeasonProgress progress;
+            if (readSeason(key, record, progress).empty()) out.seasons[key] = std::move(progress);
+        }
+    if (const json* daily = member(value, "daily")) readDaily(*daily, out.daily);
+}
+
+json seasonsJson(const SeasonMap& seasons) {
+    json out = json::object();
+    for (const auto& [key, s] : seasons) out[key] = {{"pts", s.pts}, {"free", s.free}, {"prem", s.prem}};
+    return out;
+}
+
+json dailyJson(const DailyGift& d) { return {{"last", d.last}, {"step", d.step}, {"total", d.total}}; }
+
+}  // namespace
+
+bool isPlayerKey(std::string_view text) {
+    if (text.starts_with("qk_")) return allOf(text.substr(3), 20, 20, inAlphabet);
+    if (text.starts_with("qp_")) return allOf(text.substr(3), 24, 24, lowerAlnum);
+    return false;
+}
+
+bool isDeviceId(std::string_view text) { return allOf(text, 12, 12, lowerAlnum); }
+bool isGameId(std::string_view text) { return allOf(text, 2, 24, idChar); }
+bool isItemId(std::string_view text) { return allOf(text, 1, maxIdLength, idChar); }
+
+bool isSeasonKey(std::string_view text) {
+    if (text.size() < 7 || text[text.size() - 5] != '-') return false;
+    return allOf(text.substr(0, text.size() - 5), 2, 24, idChar) && allOf(text.substr(text.size() - 4), 4, 4, digit);
+}
+
+bool isDayKey(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!digit(text[i])) return false;
+    const int month = (text[5] - '0') * 10 + (text[6] - '0'), day = (text[8] - '0') * 10 + (text[9] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+int64_t clampCount(int64_t n) { return std::clamp<int64_t>(n, 0, countMax); }
+
+std::string encodeRequest(const SyncRequest& q) {
+    json out = json::object();
+    out["game"] = q.game;
+    out["delta"] = q.delta;
+    if (q.id) out["id"] = *q.id;
+    else out["seq"] = q.seq;
+    out["inv"] = q.inv;
+    out["seasons"] = seasonsJson(q.seasons);
+    out["daily"] = dailyJson(q.daily);
+    out["join"] = q.join;
+    out["player"] = q.player;
+    out["device"] = q.device;
+    if (!q.from.empty()) {
+        out["from"] = q.from;
+        out["move"] = q.move;
+    }
+    return out.dump();
+}
+
+std::variant<SyncRequest, Refusal> decodeRequest(std::string_view body) {
+    auto refuse = [](std::string reason) { return Refusal{400, std::move(reason)}; };
+    std::string error;
+    auto value = readStrict(body, error);
+    if (!value) return refuse(error);
+    const json& v = *value;
+    SyncRequest q;
+    if (auto e = readText(v, "game", isGameId, q.game); !e.empty()) return refuse(e);
+    if (auto e = readText(v, "player", isPlayerKey, q.player); !e.empty()) return refuse(e);
+    if (auto e = readText(v, "device", isDeviceId, q.device); !e.empty()) return refuse(e);
+    auto delta = member(v, "delta") ? whole(v["delta"], -countMax, countMax) : std::nullopt;
+    if (!delta) return refuse("bad delta");
+    q.delta = *delta;
+    const json* id = member(v, "id");
+    const json* seq = member(v, "seq");
+    if (id && seq) return refuse("id and seq both given");
+    if (id) {
+        q.id = whole(*id, 1, countMax);
+        if (!q.id) return refuse("bad id");
+    } else {
+        auto n = seq ? whole(*seq, 1, countMax) : std::nullopt;
+        if (!n) return refuse("bad seq");
+        q.seq = *n;
+    }
+    if (const json* inv = member(v, "inv")) {
+        if (!inv->is_array()) return refuse("inv must be a list");
+        if (inv->size() > maxItems) return refuse("too many items");
+        for (const json& item : *inv) {
+            if (!item.is_string() || !isItemId(item.get_ref<const std::string&>())) return refuse("bad item id");
+            addItem(q.inv, item.get_ref<const std::string&>());
+        }
+    }
+    if (const json* seasons = member(v, "seasons")) {
+        if (!seasons->is_object()) return refuse("seasons must be a map");
+        if (seasons->size() > maxSeasons) return refuse("too many seasons");
+        for (const auto& [key, record] : seasons->items())
+            if (auto e = readSeason(key, record, q.seasons[key]); !e.empty()) return refuse(e);
+    }
+    if (const json* daily = member(v, "daily"))
+        if (auto e = readDaily(*daily, q.daily); !e.empty()) return refuse(e);
+    if (const json* join = member(v, "join")) {
+        if (!join->is_boolean()) return refuse("bad join");
+        q.join = join->get<bool>();
+    }
+    if (member(v, "from") || member(v, "move")) {
+        if (!q.join || !q.id) return refuse("from and move belong to a join with an id");
+        if (auto e = readText(v, "from", isPlayerKey, q.from); !e.empty()) return refuse(e);
+        auto move = member(v, "move") ? whole(v["move"], 0, countMax) : std::nullopt;
+        if (!move) return refuse("bad move");
+        q.move = *move;
+    }
+    return q;
+}
+
+std::string encodeAnswer(const SyncAnswer& a) {
+    json out = {{"gems", a.gems}};
+    if (a.id) out["id"] = *a.id;
+    out["inv"] = a.inv;
+    out["seasons"] = seasonsJson(a.seasons);
+    out["daily"] = dailyJson(a.daily);
+    return out.dump();
+}
+
+std::optional<SyncAnswer> decodeAnswer(std::string_view body) {
+    std::string error;
+    auto value = readStrict(body, error);
+    if (!value) return std::nullopt;
+    const json* gems = member(*value, "gems");
+    const json* inv = member(*value, "inv");
+    if (!gems || !inv || !inv->is_array()) return std::nullopt;
+    SyncAnswer answer;
+    auto balance = whole(*gems, 0, countMax);
+    if (!balance) return std::nullopt;
+    answer.gems = *balance;
+    if (const json* id = member(*value, "id")) {
+        answer.id = whole(*id, 1, countMax);
+        if (!answer.id) return std::nullopt;
+    }
+    readPartsLeniently(*value, answer);
+    return answer;
+}
+
+std::string encodeParts(const SyncAnswer& a) {
+    return json{{"inv", a.inv}, {"seasons", seasonsJson(a.seasons)}, {"daily", dailyJson(a.daily)}}.dump();
+}
+
+SyncAnswer decodeParts(std::string_view document) {
+    SyncAnswer account;
+    json value = readJson(document);
+    if (!value.is_discarded() && value.is_object()) readPartsLeniently(value, account);
+    return account;
+}
+
+std::string encodeRefusal(const Refusal& refusal) {
+    json out = {{"error", refusal.error}};
+    if (refusal.last) out["last"] = *refusal.last;
+    return out.dump();
+}
+
+std::optional<Refusal> decodeRefusal(int status, std::string_view body) {
+    std::string error;
+    auto value = readStrict(body, error);
+    if (!value) return std::nullopt;
+    Refusal refusal{status, {}, {}};
+    if (const json* text = member(*value, "error"); text && text->is_string()) refusal.error = text->get<std::string>();
+    if (const json* last = member(*value, "last")) refusal.last = whole(*last, 0, countMax);
+    return refusal;
+}
+
+void addItem(std::vector<std::string>& items, std::string_view id) {
+    if (std::find(items.begin(), items.end(), id) == items.end()) items.emplace_back(id);
+}
+
+void mergeSeason(SeasonProgress& held, const SeasonProgress& other) {
+    held.pts = std::max(held.pts, other.pts);
+    for (const std::vector<int>* from : {&other.free, &other.prem}) {
+        std::vector<int>& into = from == &other.free ? held.free : held.prem;
+        for (int tier : *from)
+            if (std::find(into.begin(), into.end(), tier) == into.end()) into.push_back(tier);
+    }
+}
+
+bool laterDaily(const DailyGift& held, const DailyGift& other) { return other.last > held.last; }
+
+}  // namespace zl::protocol
