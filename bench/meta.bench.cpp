@@ -52,7 +52,7 @@ MetaRecord wellUsedRecord() {
             r.seasons[std::string(id) + '-' + std::to_string(year)] = {
                 .pts = 330, .free = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, .prem = {1, 3, 5, 7, 9}};
     r.eq = {{"ship", "winter-ship"}, {"sky", "aurora-sky"}, {"fx", "fx-winter"}};
-    r.daily = {.last = "2026-12-15", .step = 3, .total = 120};
+    r.daily = {{"2026-12-15", 3, 120}};
     r.synced = true;
     r.pend = -25;
     r.seq = 41;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 #include "game/looks.h"
 #include "tests/support/counting_random.h"
 #include "tests/support/memory_store.h"
@@ -104,46 +107,73 @@ struct CatalogueFixture {
     CatalogueLookup lookup = [this](std::string_view id) { return findItem(catalogue, id); };
 };
 
-TEST(Sync, RequestCarriesTheWholeBalanceFirstAndTheChangesAfter) {
+protocol::SyncAnswer answer(const char* text) { return *protocol::decodeAnswer(text); }
+
+TEST(Sync, RequestCarriesTheWholeBalanceFirstTheChangesAfterAndAJoinMovesWhatWasAcknowledged) {
     MetaRecord r;
     r.gems = 150;
     r.pend = 150;
-    SyncRequest first = syncRequest(r, "zephlark", std::nullopt, "qk_a", "dev");
+    protocol::SyncRequest first = syncRequest(r, "zephlark", 1, std::nullopt, "qk_a", "dev");
     EXPECT_EQ(first.delta, 150);
-    EXPECT_EQ(first.seq, 1);
+    EXPECT_EQ(first.id, 1);
     EXPECT_FALSE(first.join);
     EXPECT_EQ(first.player, "qk_a");
 
     r.synced = true;
-    r.seq = 4;
-    r.pend = 30;
-    EXPECT_EQ(syncRequest(r, "zephlark", std::nullopt, "qk_a", "dev").delta, 30);
-    EXPECT_EQ(syncRequest(r, "zephlark", std::nullopt, "qk_a", "dev").seq, 5);
-    SyncRequest join = syncRequest(r, "zephlark", "qk_b", "qk_a", "dev");
+    r.pend = 30;  // 120 acknowledged by qk_a, 30 not yet
+    EXPECT_EQ(syncRequest(r, "zephlark", 5, std::nullopt, "qk_a", "dev").delta, 30);
+    protocol::SyncRequest join = syncRequest(r, "zephlark", 6, "qk_b", "qk_a", "dev");
+    EXPECT_EQ(protocol::encodeRequest(join),
+              R"({"game":"zephlark","delta":30,"id":6,"inv":[],"seasons":{},"daily":{"last":"","step":0,"total":0},)"
+              R"("join":true,"player":"qk_b","device":"dev","from":"qk_a","move":120})");
+    r.synced = false;  // never synchronised: nothing was acknowledged anywhere, all of it is new
+    join = syncRequest(r, "zephlark", 6, "qk_b", "qk_a", "dev");
     EXPECT_EQ(join.delta, 150);
-    EXPECT_EQ(join.seq, 1);
-    EXPECT_TRUE(join.join);
-    EXPECT_EQ(join.player, "qk_b");
-    const json body = syncRequestJson(join);
-    EXPECT_EQ(body.dump(), R"({"game":"zephlark","delta":150,"seq":1,"inv":[],"seasons":{},)"
-                           R"("daily":{"last":"","step":0,"total":0},"join":true,"player":"qk_b","device":"dev"})");
+    EXPECT_EQ(join.from, "");
 }
 
-TEST(Sync, AnswersWithoutGemsOrInvAreNoAnswer) {
-    const char* noAnswers[] = {
-        R"({"inv":[]})", R"({"gems":10})", R"({"gems":"10","inv":[]})", R"({"gems":10.5,"inv":[]})",
-        R"({"gems":10,"inv":{}})", R"({"gems":10,"inv":"winter-ship"})", "[]", "null",
-    };
-    for (const char* text : noAnswers) EXPECT_FALSE(readSyncResponse(json::parse(text))) << text;
+TEST(Sync, NextIdIsAboveEveryIdUsedAndStartsAgainPastTheRange) {
+    MetaRecord r;
+    EXPECT_EQ(nextSyncId(r), 1);
+    r.seq = 7;
+    EXPECT_EQ(nextSyncId(r), 8);
+    r.out = OutgoingSync{.id = 9, .pend = 0};
+    EXPECT_EQ(nextSyncId(r), 10);
+    r.seq = INT_MAX;  // a stored count at the end of the range neither sticks nor wraps below 1
+    EXPECT_EQ(nextSyncId(r), 1);
+}
 
-    auto answer = readSyncResponse(json::parse(R"({"gems":10,"inv":["a",3,"b"],"seasons":{"w-2026":5,"s-2027":{"pts":4}},
-        "daily":{"step":2}})"));
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->inv, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(answer->seasons.size(), 1u);
-    EXPECT_EQ(answer->seasons.at("s-2027").pts, 4);
-    EXPECT_FALSE(answer->daily);  // no day: nothing to compare
-    EXPECT_FALSE(readSyncResponse(json::parse(R"({"gems":1,"inv":[],"seasons":[1],"daily":"x"})"))->daily);
+TEST(Sync, RepairDropsOnlyWhatTheProtocolRefuses) {
+    struct Case {
+        const char* what;
+        std::function<void(MetaRecord&)> damage, expect;
+    } cases[] = {
+        {"item ids", [](MetaRecord& r) { r.inv = {"a-ship", "b_ship", std::string(65, 'c'), "d"}; },
+         [](MetaRecord& r) { r.inv = {"a-ship", "d"}; }},
+        {"too many items", [](MetaRecord& r) { r.inv.assign(2001, "x"); for (int i = 0; i < 2001; ++i) r.inv[i] += std::to_string(i); },
+         [](MetaRecord& r) { r.inv.resize(2000); for (int i = 0; i < 2000; ++i) r.inv[i] = "x" + std::to_string(i); }},
+        {"season keys", [](MetaRecord& r) { r.seasons["Winter-2026"].pts = 1, r.seasons["__proto__"].pts = 2, r.seasons["winter-2026"].pts = 3; },
+         [](MetaRecord& r) { r.seasons["winter-2026"].pts = 3; }},
+        {"daily day", [](MetaRecord& r) { r.daily.last = "yesterday", r.daily.total = 4; },
+         [](MetaRecord& r) { r.daily.total = 4; }},
+        {"counts", [](MetaRecord& r) { r.gems = -5, r.pend = INT_MIN, r.daily.total = -1; },
+         [](MetaRecord& r) { r.gems = 0, r.pend = -INT_MAX, r.daily.total = 0; }},
+    };
+    for (const Case& c : cases) {
+        MetaRecord damaged, expected;
+        c.damage(damaged);
+        c.expect(expected);
+        EXPECT_TRUE(repairForSync(damaged)) << c.what;
+        EXPECT_EQ(damaged, expected) << c.what;
+        EXPECT_FALSE(repairForSync(damaged)) << c.what;
+    }
+    MetaRecord large;  // within every limit: sent as it is
+    large.gems = 1'500'000'000, large.pend = -2'000'000'000, large.seq = INT_MAX;
+    large.seasons["winter-2026"].pts = 2'000'000'000;
+    EXPECT_FALSE(repairForSync(large));
+    auto sent = protocol::decodeRequest(protocol::encodeRequest(syncRequest(large, "zephlark", 1, std::nullopt,
+                                                                            "qk_0123456789abcdefghjk", "abcdefgh1234")));
+    EXPECT_TRUE(std::holds_alternative<protocol::SyncRequest>(sent));
 }
 
 TEST(Sync, MergeKeepsTheChangesMadeWhileTheRequestRan) {
@@ -151,7 +181,7 @@ TEST(Sync, MergeKeepsTheChangesMadeWhileTheRequestRan) {
     MetaRecord r;
     r.gems = 150;
     r.pend = 150;
-    mergeSyncAnswer(r, *readSyncResponse(json::parse(R"({"gems":150,"inv":[]})")), 150, 1, f.lookup);
+    mergeSyncAnswer(r, answer(R"({"gems":150,"inv":[]})"), 150, 1, f.lookup);
     EXPECT_EQ(r.gems, 150);
     EXPECT_EQ(r.pend, 0);
     EXPECT_TRUE(r.synced);
@@ -161,12 +191,12 @@ TEST(Sync, MergeKeepsTheChangesMadeWhileTheRequestRan) {
     r.pend += 30;  // sent as delta 30; then 10 more earned while the request is under way
     r.gems += 10;
     r.pend += 10;
-    mergeSyncAnswer(r, *readSyncResponse(json::parse(R"({"gems":500,"inv":[]})")), 30, 2, f.lookup);
+    mergeSyncAnswer(r, answer(R"({"gems":500,"inv":[]})"), 30, 2, f.lookup);
     EXPECT_EQ(r.gems, 510);
     EXPECT_EQ(r.pend, 10);
 
     r.pend = -40;  // spent while under way, and the server knows less than that
-    mergeSyncAnswer(r, *readSyncResponse(json::parse(R"({"gems":25,"inv":[]})")), 0, 3, f.lookup);
+    mergeSyncAnswer(r, answer(R"({"gems":25,"inv":[]})"), 0, 3, f.lookup);
     EXPECT_EQ(r.gems, 0);
 }
 
@@ -174,20 +204,21 @@ TEST(Sync, MergeItemsSeasonsAndTheDailyGift) {
     CatalogueFixture f;
     MetaRecord r;
     r.inv = {"winter-ship"};
-    r.seasons["winter-2026"] = {.pts = 40, .free = {0, 1}};
-    r.daily = {.last = "2027-01-09", .step = 3, .total = 10};
-    auto answer = readSyncResponse(json::parse(R"({"gems":0,
+    r.seasons["winter-2026"].pts = 40;
+    r.seasons["winter-2026"].free = {0, 1};
+    r.daily.last = "2027-01-09", r.daily.step = 3, r.daily.total = 10;
+    auto merged = protocol::decodeAnswer(R"({"gems":0,
         "inv":["aurora-ship","winter-ship","other-game-look","fx-winter"],
         "seasons":{"winter-2026":{"pts":55,"free":[2,0],"prem":[4]},"autumn-2026":{"pts":12}},
-        "daily":{"last":"2027-01-08","step":6,"total":50}})"));
-    mergeSyncAnswer(r, *answer, 0, 1, f.lookup);
+        "daily":{"last":"2027-01-08","step":6,"total":50}})");
+    mergeSyncAnswer(r, *merged, 0, 1, f.lookup);
     EXPECT_EQ(r.inv, (std::vector<std::string>{"winter-ship", "aurora-ship", "fx-winter"}));
-    EXPECT_EQ(r.seasons["winter-2026"], (SeasonRecord{.pts = 55, .free = {0, 1, 2}, .prem = {4}}));
+    EXPECT_EQ(static_cast<protocol::SeasonProgress&>(r.seasons["winter-2026"]), (protocol::SeasonProgress{55, {0, 1, 2}, {4}}));
     EXPECT_EQ(r.seasons["autumn-2026"].pts, 12);
     EXPECT_EQ(r.daily.last, "2027-01-09");  // an earlier server day changes nothing
 
     const auto withDaily = [](const char* daily) {
-        return *readSyncResponse(json::parse(std::string(R"({"gems":0,"inv":[],"daily":)") + daily + "}"));
+        return *protocol::decodeAnswer(std::string(R"({"gems":0,"inv":[],"daily":)") + daily + "}");
     };
     mergeSyncAnswer(r, withDaily(R"({"last":"2027-01-09","step":0,"total":0})"), 0, 2, f.lookup);
     EXPECT_EQ(r.daily.step, 3);

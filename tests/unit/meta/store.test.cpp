@@ -55,8 +55,8 @@ TEST(MetaStoreLoad, StoredRecordsOverTheDefaults) {
     full.inv = {"winter-ship", "aurora-sky"};
     full.eq = {{"ship", "winter-ship"}, {"fx", "fx-winter"}};
     full.fx = "off";
-    full.daily = {.last = "2026-12-15", .step = 2, .total = 9};
-    full.seasons["winter-2026"] = {.pts = 55, .free = {0, 1}, .prem = {1}};
+    full.daily = {{"2026-12-15", 2, 9}};
+    full.seasons["winter-2026"] = {{55, {0, 1}, {1}}};
     full.pend = -20;
     full.synced = true;
     full.seq = 4;
@@ -108,17 +108,20 @@ TEST(MetaStoreLoad, MembersOfTheWrongTypeTakeTheirDefaultsAlone) {
         {"eq", {{"ship", 3}, {"sky", "winter-sky"}}, [](MetaRecord& r) { r.eq = {{"sky", "winter-sky"}}; }},
         {"fx", false, [](MetaRecord& r) { r.fx = "auto"; }},
         {"daily", "yesterday", [](MetaRecord& r) { r.daily = {}; }},
-        {"daily", {{"last", 20261215}, {"step", 9}, {"total", -1}}, [](MetaRecord& r) { r.daily = {.step = 2}; }},
-        {"daily", {{"step", -1}}, [](MetaRecord& r) { r.daily = {.step = 6}; }},
+        {"daily", {{"last", 20261215}, {"step", 9}, {"total", -1}}, [](MetaRecord& r) { r.daily = {}, r.daily.step = 2; }},
+        {"daily", {{"step", -1}}, [](MetaRecord& r) { r.daily = {}, r.daily.step = 6; }},
         {"seasons", 7, [](MetaRecord& r) { r.seasons.clear(); }},
         {"seasons", json::array({1}), [](MetaRecord& r) { r.seasons.clear(); }},
         {"seasons", {{"winter-2026", 5}, {"autumn-2026", {{"pts", 3}}}},
-         [](MetaRecord& r) { r.seasons = {{"autumn-2026", SeasonRecord{.pts = 3}}}; }},
+         [](MetaRecord& r) { r.seasons = {{"autumn-2026", {}}}, r.seasons["autumn-2026"].pts = 3; }},
         {"seasons", {{"winter-2026", {{"pts", "55"}, {"free", json::array({"0", 1, 1, 10, -1, 2.5})}, {"prem", 1}}}},
-         [](MetaRecord& r) { r.seasons = {{"winter-2026", SeasonRecord{.free = {1}}}}; }},
+         [](MetaRecord& r) { r.seasons = {{"winter-2026", {}}}, r.seasons["winter-2026"].free = {1}; }},
         {"pend", "5", [](MetaRecord& r) { r.pend = 0; }},
         {"synced", 1, [](MetaRecord& r) { r.synced = false; }},
         {"seq", -3, [](MetaRecord& r) { r.seq = 0; }},
+        {"out", {{"id", 0}, {"pend", 1}, {"join", ""}, {"body", "{}"}, {"refused", ""}, {"sig", ""}},
+         [](MetaRecord& r) { r.out.reset(); }},
+        {"out", {{"id", 3}, {"pend", 1}, {"body", "{}"}}, [](MetaRecord& r) { r.out.reset(); }},
     };
     for (const Case& c : cases) {
         json stored = json::parse(good);

@@ -58,7 +58,7 @@ TEST(SyncClient, FirstSyncSendsTheWholeBalanceThenOnlyChanges) {
     EXPECT_FALSE(sent.keepalive);
     json body = f.lastBody();
     EXPECT_EQ(body["delta"], 150);
-    EXPECT_EQ(body["seq"], 1);
+    EXPECT_EQ(body["id"], 1);
     EXPECT_EQ(body["join"], false);
     EXPECT_EQ(body["player"], playerKey(f.store, f.random));
     EXPECT_EQ(body["device"], deviceId(f.store, f.random));
@@ -76,7 +76,7 @@ TEST(SyncClient, FirstSyncSendsTheWholeBalanceThenOnlyChanges) {
     f.r().gems += 30, f.r().pend += 30;
     f.sync();
     EXPECT_EQ(f.lastBody()["delta"], 30);
-    EXPECT_EQ(f.lastBody()["seq"], 2);
+    EXPECT_EQ(f.lastBody()["id"], 2);
     f.r().gems += 10, f.r().pend += 10;
     EXPECT_TRUE(f.client.dirty());
     f.http.respond(200, SyncFixture::answer(500));
@@ -98,8 +98,8 @@ TEST(SyncClient, AnswersThatChangeNothing) {
         const char* body;  // nullptr: no answer at all
         std::string outcome;
     } cases[] = {
-        {404, "", "unknown"},
         {500, R"({"gems":9,"inv":[]})", "offline"},
+        {200, R"({"gems":9,"id":2,"inv":[]})", "offline"},  // the answer to another sync
         {0, nullptr, "offline"},
         {200, "not json", "offline"},
         {200, R"({"inv":[]})", "offline"},
@@ -124,18 +124,68 @@ TEST(SyncClient, AnswersThatChangeNothing) {
     }
 }
 
-TEST(SyncClient, ALostAnswerIsSentAgainUnderTheSameSeq) {
+TEST(SyncClient, ASyncIsStoredBeforeItIsSentAndSentUnchangedUntilItsAnswerIsMerged) {
     SyncFixture f;
     activateKey(f.store);
     f.r().synced = true, f.r().seq = 3, f.r().gems = 80, f.r().pend = 30;
     f.sync();
-    f.http.fail();  // the server may have applied it: the next one says which it was
+    const std::string first = f.http.sent.back().body;
+    EXPECT_EQ(parseMeta(f.store.items["quolma.qm.zephlark"]).out->body, first);
+    f.http.fail();  // the server may have applied it: only the same sync may go again
+    f.r().gems += 10, f.r().pend += 10;
+
+    // After a reload, as the page is hidden (keepalive, answer never read), then once more.
+    MetaStore reloaded{f.store, "zephlark", {}, f.lookup};
+    SyncClient client{{f.store, f.random, f.http, f.page}, "zephlark", f.lookup, {}};
+    client.attach(reloaded);
+    client.pageHidden();
+    client.sync({});
+    f.http.fail();
+    client.sync({});
+    ASSERT_EQ(f.http.sent.size(), 3u);
+    EXPECT_EQ(f.http.sent[1].body, first);
+    EXPECT_EQ(f.http.sent[2].body, first);
+    f.http.respond(200, R"({"gems":110,"id":4,"inv":[]})");
+    EXPECT_EQ(reloaded.record().gems, 110);
+    EXPECT_EQ(reloaded.record().pend, 0);  // the 10 earned before the reload were never saved
+    EXPECT_EQ(reloaded.record().seq, 4);
+    EXPECT_FALSE(reloaded.record().out);
+
+    // The gems earned meanwhile wait for the next id.
+    reloaded.give(Reward::ofGems(7));
+    client.sync({});
+    EXPECT_EQ(json::parse(f.http.sent.back().body)["id"], 5);
+    EXPECT_EQ(json::parse(f.http.sent.back().body)["delta"], 7);
+}
+
+TEST(SyncClient, ARefusalIsKeptUntilTheRecordChangesAndAnOlderIdFollowsTheServer) {
+    SyncFixture f;
+    activateKey(f.store);
+    f.r().gems = 5, f.r().pend = 5;
     f.sync();
-    EXPECT_EQ(f.lastBody()["seq"], 4);
-    EXPECT_EQ(f.lastBody()["delta"], 30);
-    f.http.respond(200, SyncFixture::answer(80));
-    EXPECT_EQ(f.r().pend, 0);
-    EXPECT_EQ(f.r().seq, 4);
+    f.http.respond(422, R"({"error":"account is full"})");
+    EXPECT_EQ(f.outcomes.back(), "refused");
+    EXPECT_EQ(f.client.refusal(), "account is full");
+    f.sync();  // nothing changed: not sent again
+    EXPECT_EQ(f.http.sent.size(), 1u);
+    EXPECT_EQ(f.outcomes.back(), "refused");
+    f.meta.give(Reward::ofGems(1));
+    EXPECT_EQ(f.client.refusal(), "");
+    f.sync();
+    ASSERT_EQ(f.http.sent.size(), 2u);
+    EXPECT_EQ(f.lastBody()["id"], 2);  // the refused id stays used
+
+    // The server applied ids up to 41 from this device (its record was made afresh since): the
+    // same sync goes once more as 42.
+    f.http.respond(409, R"({"error":"sync id already used","last":41})");
+    ASSERT_EQ(f.http.sent.size(), 3u);
+    json again = f.lastBody();
+    EXPECT_EQ(again["id"], 42);
+    again["id"] = 2;
+    EXPECT_EQ(again, json::parse(f.http.sent[1].body));
+    f.http.respond(200, R"({"gems":6,"id":42,"inv":[]})");
+    EXPECT_EQ(f.r().seq, 42);
+    EXPECT_EQ(f.outcomes.back(), "ok");
 }
 
 TEST(SyncClient, OneAtATimeAndOnlyWithAnActiveKey) {
@@ -202,7 +252,7 @@ TEST(KeyActions, MakeKeyTurnsSyncOnAndShowsTheKey) {
     EXPECT_EQ(t.shops, 1);
     ASSERT_EQ(t.http.sent.size(), 1u);
     EXPECT_EQ(t.lastBody()["delta"], 70);
-    EXPECT_EQ(t.lastBody()["seq"], 1);
+    EXPECT_EQ(t.lastBody()["id"], 1);
     t.http.fail();
     EXPECT_EQ(t.shops, 2);  // whatever the outcome
 }
@@ -243,21 +293,23 @@ TEST(KeyActions, UseKeyJoinsOnlyAKnownKey) {
     json body = t.lastBody();
     EXPECT_EQ(body["player"], joinedKey);
     EXPECT_EQ(body["join"], true);
-    EXPECT_EQ(body["seq"], 1);
-    EXPECT_EQ(body["delta"], 25);
+    EXPECT_EQ(body["id"], 9);  // 8 went to the unknown key
+    EXPECT_EQ(body["delta"], 5);
+    EXPECT_EQ(body["from"], ownKey);
+    EXPECT_EQ(body["move"], 20);
 
     t.toasts.clear();
-    useKey(t.actions, typedKey);
+    useKey(t.actions, typedKey);  // the join still under way goes again, unchanged
+    EXPECT_EQ(t.http.sent.back().body, body.dump());
     t.http.respond(200, R"({"gems":325,"inv":["winter-ship","no-such-look"]})");
     EXPECT_EQ(t.toasts, (std::vector<std::string>{"Checking your key…",
                                                   "Welcome back! Your things from that key are here."}));
     EXPECT_EQ(t.keyTabs, 1);
     EXPECT_EQ(t.store.items["quolma.player"], joinedKey);
     EXPECT_EQ(t.store.items["quolma.keyon"], "1");
-    // The whole balance went to the account, so nothing is left to send: not 25 - 5 taken back.
     EXPECT_EQ(t.r().gems, 325);
     EXPECT_EQ(t.r().pend, 0);
-    EXPECT_EQ(t.r().seq, 1);
+    EXPECT_EQ(t.r().seq, 9);
     EXPECT_EQ(t.r().inv, std::vector<std::string>{"winter-ship"});
 
     t.toasts.clear();

@@ -168,9 +168,9 @@ TEST(AnswerCodec, ReadsTheWholeRangeAndSkipsWhatAnAccountMayHoldBeyondARequest) 
     EXPECT_EQ(answer->inv, (std::vector<std::string>{"a-ship", "b-sky"}));
     EXPECT_EQ(answer->seasons.size(), 1u);
     EXPECT_EQ(answer->daily, (DailyGift{"2027-01-10", 3, 12}));
-    for (const char* none : {R"({"gems":2147483648,"inv":[]})", R"({"gems":-1,"inv":[]})", R"({"gems":1})",
+    for (const std::string& none : std::vector<std::string>{R"({"gems":2147483648,"inv":[]})", R"({"gems":-1,"inv":[]})", R"({"gems":1})",
                              R"({"inv":[]})", R"({"gems":1,"inv":{}})", R"({"gems":1,"gems":2,"inv":[]})",
-                             "{\"gems\":1,\"inv\":[]}\n\u0000", "null"})
+                             R"({"gems":1,"inv":[]})" + std::string(1, '\0'), "null"})
         EXPECT_FALSE(decodeAnswer(none)) << none;
 
     SyncAnswer written{.gems = 12, .id = 3, .inv = {"a"}, .seasons = {{"winter-2026", {1, {2}, {}}}}, .daily = {}};
