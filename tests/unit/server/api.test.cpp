@@ -4,6 +4,7 @@
 
 #include <sys/socket.h>
 
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -87,6 +88,7 @@ TEST_F(Api, RefusalsAreJsonErrorsAndChangeNothing) {
         {syncBody(4, 50).dump(), 409},  // an older seq
         {"{\"game\":", 400},
         {with(syncBody(6, 50), "delta", 1e15).dump(), 400},
+        {syncBody(6, 50).dump() + std::string(1, '\0'), 400},
         {with(syncBody(6, 50), "player", "qk_short").dump(), 400},
         {std::string(50, '[') + std::string(50, ']'), 400},
         {std::string(zl::server::syncBodyLimit + 1, ' '), 413},
@@ -122,6 +124,63 @@ TEST_F(Api, ARetryAfterALostAnswerAddsOnlyWhatIsNew) {
     auto retry = live.client().post("/api/sync", syncBody(1, 40).dump());
     ASSERT_TRUE(retry);
     EXPECT_EQ(json::parse(retry->body())["gems"], 40);
+}
+
+// Sequences a hostile network makes of syncs of the exactly-once shape (ids), each run on a fresh
+// server: whatever arrives late, twice or again, each logical sync counts once, joins included.
+TEST(ExactlyOnce, FixedSequencesCountEverySyncOnce) {
+    const std::string a = key, b = "qk_bbbbbbbbbbbbbbbbbbbb", c = "qk_cccccccccccccccccccc";
+    struct Step {
+        std::string device;
+        int64_t id, delta;
+        std::string player;
+        int status = 200;
+        std::string from{};  // a join from this key, moving `move`
+        int64_t move = 0;
+    };
+    struct Sequence {
+        const char* name;
+        std::vector<Step> steps;
+        std::map<std::string, int64_t> balances;
+    } sequences[] = {
+        {"an earlier attempt arriving after its acknowledged retry",
+         {{"device000001", 1, 10, a}, {"device000001", 2, 5, a}, {"device000001", 2, 5, a},
+          {"device000001", 3, 3, a}, {"device000001", 2, 5, a, 409}},
+         {{a, 18}}},
+        {"id 1 replayed after id 3, then the device's whole history",
+         {{"device000001", 1, 10, a}, {"device000001", 2, 3, a}, {"device000001", 3, 3, a},
+          {"device000001", 1, 10, a, 409}, {"device000001", 2, 3, a, 409}, {"device000001", 3, 3, a}},
+         {{a, 16}}},
+        {"ids may skip, never come back",
+         {{"device000001", 5, 10, a}, {"device000001", 9, 2, a}, {"device000001", 7, 4, a, 409}},
+         {{a, 12}}},
+        {"a join replayed later, also after the device joined another key",
+         {{"device000001", 1, 10, a}, {"device000002", 1, 12, b}, {"device000002", 2, 0, a, 200, b, 12},
+          {"device000002", 3, 0, a}, {"device000002", 2, 0, a, 409, b, 12},
+          {"device000003", 1, 0, c}, {"device000002", 4, 0, c, 200, a, 22}, {"device000002", 2, 0, a, 409, b, 12}},
+         {{a, 0}, {b, 0}, {c, 22}}},
+        {"a join moves no more than the account it leaves holds, and an unknown key uses no id",
+         {{"device000001", 1, 10, a}, {"device000002", 1, 4, b}, {"device000002", 2, 1, "qk_zzzzzzzzzzzzzzzzzzzz", 404, b, 4},
+          {"device000002", 2, 1, a, 200, b, 9}},
+         {{a, 15}, {b, 0}}},
+    };
+    for (const Sequence& sequence : sequences) {
+        zl::test::LiveServer live;
+        ASSERT_GT(live.start(), 0);
+        for (const Step& step : sequence.steps) {
+            json body = syncBody(0, step.delta, step.device, !step.from.empty(), step.player);
+            body.erase("seq");
+            body["id"] = step.id;
+            if (!step.from.empty()) body["from"] = step.from, body["move"] = step.move;
+            auto answer = live.client().post("/api/sync", body.dump());
+            ASSERT_TRUE(answer) << sequence.name;
+            EXPECT_EQ(answer->result_int(), step.status) << sequence.name << ": " << body.dump();
+            if (step.status == 409) {
+                EXPECT_EQ(json::parse(answer->body())["error"], "sync id already used");
+            }
+        }
+        for (const auto& [player, gems] : sequence.balances) EXPECT_EQ(balance(live, player), gems) << sequence.name;
+    }
 }
 
 TEST_F(Api, HellosAreCountedPerDayGameAndPlatform) {
