@@ -4,8 +4,8 @@
 //
 // Two request shapes share one codec. A request with an `id` is the exactly-once shape: `id`
 // numbers the device's logical syncs for one game, the server applies an id only when it is above
-// the last one it applied for that device and game, answers that last one again from the account
-// as it stands, and refuses older ones (409, with the last id). A request with a `seq` instead is
+// the last one it applied for that device and game, answers the same request with that last id
+// again from the account as it stands, and refuses anything else (409, with the last id). A request with a `seq` instead is
 // the older shape, which keeps its own rules on the server and is outside that guarantee.
 #pragma once
 

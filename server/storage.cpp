@@ -22,10 +22,11 @@ const std::vector<std::vector<std::string_view>> migrations = {
         " hellos BIGINT NOT NULL, new_devices BIGINT NOT NULL, PRIMARY KEY (day, game, platform))",
     },
     {
-        // The last sync id applied per device and game, and the account it went to: syncs of the
-        // exactly-once shape apply in the order of their ids, each once, joins included.
+        // The last sync id applied per device and game, the digest of that request and the account
+        // it went to: syncs of the exactly-once shape apply in the order of their ids, each once,
+        // joins included.
         "CREATE TABLE device_syncs (device TEXT NOT NULL, game TEXT NOT NULL, id BIGINT NOT NULL,"
-        " player TEXT NOT NULL, synced BIGINT NOT NULL, PRIMARY KEY (device, game))",
+        " digest TEXT NOT NULL, player TEXT NOT NULL, synced BIGINT NOT NULL, PRIMARY KEY (device, game))",
     },
 };
 
@@ -134,18 +135,18 @@ std::variant<Account, Refusal> Storage::syncOnce(Connection& db, const SyncReque
     const std::string time = now();
     // The device's row is taken first and held to the commit: its syncs apply one at a time, in
     // the order of their ids, on any number of servers.
-    db.query("INSERT INTO device_syncs (device, game, id, player, synced) VALUES ($1, $2, 0, '', $3)"
+    db.query("INSERT INTO device_syncs (device, game, id, digest, player, synced) VALUES ($1, $2, 0, '', '', $3)"
              " ON CONFLICT (device, game) DO NOTHING",
              {request.device, request.game, time});
-    auto rows = db.query(std::string("SELECT id, player FROM device_syncs WHERE device = $1 AND game = $2") +
+    auto rows = db.query(std::string("SELECT id, digest, player FROM device_syncs WHERE device = $1 AND game = $2") +
                              std::string(db.dialect().lockAccount),
                          {request.device, request.game});
     const int64_t last = number(rows.at(0)[0]), id = *request.id;
-    switch (idTurn(last, id)) {
+    switch (idTurn(last, rows[0][1].value_or(""), request)) {
         case IdTurn::stale: return Refusal{409, "sync id already used", last};
         case IdTurn::repeat: {
             // Applied before and its answer lost: the account it went to, as it stands now.
-            auto account = lockedAccount(db, rows[0][1].value_or(""));
+            auto account = lockedAccount(db, rows[0][2].value_or(""));
             if (!account) return Refusal{404, "unknown player key"};
             account->id = id;
             return *account;
@@ -168,8 +169,8 @@ std::variant<Account, Refusal> Storage::syncOnce(Connection& db, const SyncReque
     if (auto* refusal = std::get_if<Refusal>(&merged)) return *refusal;
     Account& held = std::get<Account>(merged);
     saveAccount(db, request.player, held, time);
-    db.query("UPDATE device_syncs SET id = $3, player = $4, synced = $5 WHERE device = $1 AND game = $2",
-             {request.device, request.game, std::to_string(id), request.player, time});
+    db.query("UPDATE device_syncs SET id = $3, digest = $4, player = $5, synced = $6 WHERE device = $1 AND game = $2",
+             {request.device, request.game, std::to_string(id), requestDigest(request), request.player, time});
     held.id = id;
     return held;
 }

@@ -52,9 +52,16 @@ std::variant<SyncApplied, Refusal> applySync(const Account& account, const std::
     return SyncApplied{std::get<Account>(merged), SyncMark{request.seq, request.delta}};
 }
 
-IdTurn idTurn(int64_t last, int64_t id) {
-    if (id > last) return IdTurn::apply;
-    return id == last ? IdTurn::repeat : IdTurn::stale;
+IdTurn idTurn(int64_t last, std::string_view lastDigest, const SyncRequest& request) {
+    if (*request.id > last) return IdTurn::apply;
+    return *request.id == last && requestDigest(request) == lastDigest ? IdTurn::repeat : IdTurn::stale;
+}
+
+std::string requestDigest(const SyncRequest& request) {
+    // FNV-1a over the request as the codec writes it: member order and number forms do not matter.
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : protocol::encodeRequest(request)) hash = (hash ^ c) * 1099511628211ull;
+    return std::to_string(hash);
 }
 
 int64_t movedGems(const Account& left, const SyncRequest& join) { return std::clamp<int64_t>(join.move, 0, left.gems); }

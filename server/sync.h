@@ -54,10 +54,13 @@ struct SyncApplied {
 std::variant<SyncApplied, Refusal> applySync(const Account& account, const std::optional<SyncMark>& mark,
                                             const SyncRequest& request);
 
-// The exactly-once shape: what an id does, given the last id applied for its device and game
-// (0: none yet). Ids may skip (a device's refused syncs use theirs up) but never come back.
+// The exactly-once shape: what a request does, given the last id applied for its device and game
+// (0: none yet) and the digest of that request. Ids may skip (a device's refused syncs use theirs
+// up) but never come back; the last id again is a repeat only when it is the same request, so a
+// device whose count started afresh is told the last id instead of being answered as if applied.
 enum class IdTurn { apply, repeat, stale };
-IdTurn idTurn(int64_t last, int64_t id);
+IdTurn idTurn(int64_t last, std::string_view lastDigest, const SyncRequest& request);
+std::string requestDigest(const SyncRequest& request);  // the same for the same request, read anew
 
 // What the account a joining device leaves gives up: the gems it had acknowledged as the device
 // last saw them, at most what it still holds.

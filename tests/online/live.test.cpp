@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 
 #include "game/looks.h"
 #include "meta/seasons_refresh.h"
 #include "meta/sync.h"
+#include "tests/online/loopback_http.h"
 #include "tests/support/counting_random.h"
 #include "tests/support/fake_clipboard.h"
 #include "tests/support/fake_page.h"
@@ -34,20 +36,10 @@ public:
         while (!queue_.empty()) {
             auto [request, done] = std::move(queue_.front());
             queue_.pop_front();
-            server::HttpClient client("127.0.0.1", port);
-            server::Request out{request.method == "POST" ? server::http::verb::post : server::http::verb::get,
-                                request.url, 11};
-            out.set(server::http::field::host, "127.0.0.1");
-            for (auto& [name, value] : request.headers) out.set(name, value);
-            out.body() = request.body;
-            out.prepare_payload();
-            auto answer = client.send(std::move(out));
-            if (!answer || dropNext) {
-                dropNext = false;
-                done({.failed = true, .error = "connection lost"});
-                continue;
-            }
-            done({.status = static_cast<int>(answer->result_int()), .body = answer->body()});
+            HttpResponse answer = test::exchange(port, request);
+            if (dropNext) answer = {.failed = true, .error = "connection lost"};
+            dropNext = false;
+            done(answer);
         }
     }
 
@@ -103,6 +95,10 @@ TEST(LiveSync, TwoDevicesShareOneKeyAndNoGemIsCountedTwice) {
     http.run();
     EXPECT_EQ(outcome, "ok");
     EXPECT_EQ(a.r().gems, 190);  // 150 + 30 + 10, the 30 once
+    EXPECT_EQ(a.r().pend, 10);   // sent unchanged, the sync did not take the 10 earned since: the next one does
+    a.client.sync({});
+    http.run();
+    EXPECT_EQ(a.r().gems, 190);
     EXPECT_EQ(a.r().pend, 0);
 
     // A second device joins with the key as the player reads it off the first, typed loosely.
@@ -132,6 +128,33 @@ TEST(LiveSync, TwoDevicesShareOneKeyAndNoGemIsCountedTwice) {
     useKey(c.actions, typed);
     http.run();
     EXPECT_EQ(c.toasts.back(), "No connection right now. Try again in a moment.");
+}
+
+TEST(LiveSync, ARecordWithACountAtTheEndOfTheRangeOrBadMembersSyncsAfterItsRepair) {
+    test::LiveServer server;
+    LoopbackHttp http;
+    http.port = server.start();
+    ASSERT_GT(http.port, 0);
+    Device a(http, 0);
+    activateKey(a.store);
+    a.earn(4);
+    a.client.sync({});
+    http.run();
+    a.r().seq = INT_MAX;  // as a damaged or very old record may hold it
+    a.r().inv = {"winter-ship", "Bad_id"};
+    a.meta.season("Winter-2026").pts = 5;
+    a.r().daily.last = "yesterday";
+    for (int gems : {6, 11}) {
+        a.earn(gems);
+        std::string outcome;
+        a.client.sync({}, [&](std::string_view o) { outcome = o; });
+        http.run();
+        EXPECT_EQ(outcome, "ok");
+    }
+    EXPECT_EQ(a.r().gems, 21);
+    EXPECT_EQ(a.r().pend, 0);
+    EXPECT_EQ(a.r().inv, std::vector<std::string>{"winter-ship"});
+    EXPECT_LT(a.r().seq, 10);  // it follows the server's count instead of sticking at the end
 }
 
 TEST(LiveSeasons, ANewerDocumentFromTheServerIsAdopted) {

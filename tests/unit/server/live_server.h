@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -40,12 +41,15 @@ public:
         std::filesystem::remove_all(base);
     }
 
-    // Starts serving; the port, or 0 when it could not listen.
-    int start(server::GameServerConfig config = {}, server::HttpLimits limits = testLimits()) {
+    // Starts serving; the port, or 0 when it could not listen. database: the accounts of another
+    // LiveServer's database() instead of a fresh one (two servers sharing one PostgreSQL).
+    int start(server::GameServerConfig config = {}, server::HttpLimits limits = testLimits(),
+              std::optional<std::string> database = std::nullopt) {
         config.root = base / "web";
         config.data = base / "data";
         if (config.corsOrigins.empty()) config.corsOrigins = {"zephlark://zephlark.localhost"};
-        storage_ = server::openStorage(freshDatabase(), config.data, 1);
+        database_ = database ? *database : freshDatabase();
+        storage_ = server::openStorage(database_, config.data, 1);
         server_ = std::make_unique<server::HttpServer>(server::gameServerRoutes(config, *storage_), limits, 4);
         std::string error;
         port_ = server_->bind("127.0.0.1", 0, error);
@@ -53,6 +57,16 @@ public:
         serving_ = std::thread([this] { server_->run(); });
         return port_;
     }
+
+    // Stops serving and starts again on the same accounts, on a new port (0 when it cannot listen).
+    int restart() {
+        server_->stop();
+        serving_.join();
+        server_.reset();
+        storage_.reset();
+        return start({}, testLimits(), database_);
+    }
+    const std::string& database() const { return database_; }
 
     static server::HttpLimits testLimits() {
         server::HttpLimits limits;
@@ -85,6 +99,7 @@ private:
         return n;
     }
 
+    std::string database_;
     std::unique_ptr<server::Storage> storage_;
     std::unique_ptr<server::HttpServer> server_;
     std::thread serving_;
