@@ -6,7 +6,7 @@ export NODE_PATH := /usr/share/nodejs
 # Each step of `make test` says how long it took.
 TIMED := bash scripts/timed
 
-.PHONY: all setup native web host test run bench bench-server sim unit sanitize fuzz \
+.PHONY: all setup native web host test run bench bench-server sim unit sanitize fuzz chaos \
         build-native build-web build-sanitize
 
 all: native web
@@ -77,6 +77,16 @@ bench-server: setup
 	@$(NATIVE)/bench/zephlark-server-bench $(NATIVE)/server/zephlark-server --seconds $(BENCH_SECONDS)
 	@pg_virtualenv $(NATIVE)/bench/zephlark-server-bench $(NATIVE)/server/zephlark-server --seconds $(BENCH_SECONDS) \
 	  --db postgresql:/// 2>/dev/null
+
+# The sync's chaos test with many schedules: on SQLite, then on two servers sharing a throwaway
+# PostgreSQL cluster (`make test` runs a few of each).
+CHAOS_SEEDS ?= 1000
+chaos: setup
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native --target test_online
+	@ZL_CHAOS_SEEDS=$(CHAOS_SEEDS) $(NATIVE)/tests/test_online --gtest_filter=Chaos.* | grep -E '^chaos:|FAILED|seed'
+	@pg_virtualenv env ZL_TEST_DB=postgresql:/// ZL_CHAOS_SEEDS=$(CHAOS_SEEDS) $(NATIVE)/tests/test_online \
+	  --gtest_filter=Chaos.* 2>/dev/null | grep -E '^chaos:|FAILED|seed'
 
 sim: native
 	@$(NATIVE)/tools/zephlark-sim race 0

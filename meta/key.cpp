@@ -136,7 +136,7 @@ protocol::SyncRequest syncRequest(const MetaRecord& r, std::string_view game, in
     request.device = std::string(device);
     if (joinKey && r.synced && *joinKey != player) {
         request.from = std::string(player);
-        request.move = std::max(0, r.gems - r.pend);
+        request.move = std::clamp<long long>(static_cast<long long>(r.gems) - r.pend, 0, countMax);
     }
     return request;
 }

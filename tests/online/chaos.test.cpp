@@ -57,7 +57,7 @@ struct Flight {
 
 struct Net {
     std::deque<Flight> flights;  // sent, not yet decided
-    std::deque<HttpRequest> late;  // attempts still travelling after their sender gave up
+    std::deque<std::pair<int, HttpRequest>> late;  // attempts still travelling after their sender gave up, and when they arrive
 };
 
 class DeviceHttp : public Http {
@@ -130,9 +130,14 @@ Held held(int port, const std::string& key) {
     return out;
 }
 
+// What the schedules did, summed: that they really lost, repeated and joined.
+struct Tally {
+    int answered = 0, lostAnswers = 0, lostRequests = 0, late = 0, twice = 0, reloads = 0, restarts = 0, joins = 0;
+};
+
 class Schedule {
 public:
-    Schedule(unsigned seed, int servers) : rng_(seed), cluster_(servers) {
+    Schedule(unsigned seed, int servers, Tally& tally) : rng_(seed), tally_(tally), cluster_(servers) {
         for (int i = 0; i < 4; ++i) devices_.push_back(std::make_unique<Device>(net_, i, lookup_));
         for (const CatalogueItem& item : catalogue_)
             if (item.gems) looks_.push_back(item.id);
@@ -144,7 +149,7 @@ public:
             makeKey(d->actions());
             d->original = d->key();
         }
-        for (int step = 0; step < steps; ++step) act();
+        for (step_ = 0; step_ < steps; ++step_) act();
         heal();
         return check();
     }
@@ -174,13 +179,15 @@ private:
             d.client->sync({});
         } else if (dice < 61) {
             d.client->pageHidden();
-            if (roll(2)) d.reload();  // the keepalive's answer is never read
+            if (roll(2)) d.reload(), ++tally_.reloads;  // the keepalive's answer is never read
         } else if (dice < 64) {
             d.reload();
+            ++tally_.reloads;
         } else if (dice < 66) {
             join(d);
         } else if (dice < 67) {
             cluster_.restart(std::size_t(roll(int(cluster_.ports.size()))));
+            ++tally_.restarts;
         } else if (dice < 72) {
             olderShape();
         } else {
@@ -199,11 +206,12 @@ private:
 
     // The next request's fate: answered, answer lost, lost on the way, late, or twice at once.
     void deliver() {
-        if (!net_.late.empty() && roll(3) == 0) {
-            const std::size_t i = std::size_t(roll(int(net_.late.size())));
-            test::exchange(anyPort(), net_.late[i]);
-            net_.late.erase(net_.late.begin() + long(i));
-        }
+        for (std::size_t i = 0; i < net_.late.size(); ++i)
+            if (net_.late[i].first <= step_) {
+                test::exchange(anyPort(), net_.late[i].second);
+                net_.late.erase(net_.late.begin() + long(i));
+                break;
+            }
         if (net_.flights.empty()) return;
         const std::size_t i = std::size_t(roll(std::min<int>(3, int(net_.flights.size()))));  // a little out of order
         Flight flight = std::move(net_.flights[i]);
@@ -216,15 +224,20 @@ private:
         const int fate = roll(100);
         if (fate < 50) {
             answer(test::exchange(anyPort(), flight.request));
+            ++tally_.answered;
         } else if (fate < 65) {
             test::exchange(anyPort(), flight.request);
             answer(lost);
+            ++tally_.lostAnswers;
         } else if (fate < 75) {
             answer(lost);
+            ++tally_.lostRequests;
         } else if (fate < 88) {
-            net_.late.push_back(flight.request);
+            net_.late.push_back({step_ + 20 + roll(200), flight.request});
             answer(lost);
+            ++tally_.late;
         } else {
+            ++tally_.twice;
             HttpResponse first, second;
             std::thread other([&] { first = test::exchange(cluster_.ports.front(), flight.request); });
             second = test::exchange(cluster_.ports.back(), flight.request);
@@ -253,10 +266,16 @@ private:
         return key;
     }
 
-    // Every request from now on is answered: each device settles what it has, then syncs once more
-    // so that it sees what the others brought.
+    // Every request is answered from now on, and the attempts still travelling arrive: each device
+    // settles what it has, then syncs once more so that it sees what the others brought.
     void heal() {
+        settle();
+        for (const auto& [due, request] : net_.late) test::exchange(anyPort(), request);  // the last stragglers
         net_.late.clear();
+        settle();
+    }
+
+    void settle() {
         for (int round = 0; round < 3; ++round)
             for (auto& d : devices_)
                 for (int i = 0; i < 3; ++i) {
@@ -301,6 +320,8 @@ private:
         }
         // A key its device left keeps nothing: its gems moved with the device.
         for (auto& d : devices_)
+            if (d->key() != d->original) ++tally_.joins;
+        for (auto& d : devices_)
             if (!keys.count(d->original))
                 expect(held(cluster_.ports.front(), d->original).gems == 0, "a left key still holds gems");
         for (const auto& [n, expected] : olderLedger_)
@@ -309,6 +330,8 @@ private:
     }
 
     std::mt19937 rng_;
+    Tally& tally_;
+    int step_ = 0;
     Catalogue catalogue_ = buildCatalogue(gameLookSlots, builtInSeasons().seasons);
     CatalogueLookup lookup_ = [this](std::string_view id) { return findItem(catalogue_, id); };
     std::vector<std::string> looks_;
@@ -326,13 +349,17 @@ TEST(Chaos, EveryAccountHoldsWhatItsPlayersEarnedAndSpentWhateverTheNetworkDoes)
     const char* db = std::getenv("ZL_TEST_DB");
     const int servers = db && *db ? 2 : 1;
     int violations = 0;
+    Tally tally;
     for (int seed = 1; seed <= count; ++seed) {
-        auto problems = Schedule(unsigned(seed), servers).run(400);
+        auto problems = Schedule(unsigned(seed), servers, tally).run(400);
         if (!problems.empty()) ++violations;
         for (const std::string& problem : problems) ADD_FAILURE() << "seed " << seed << ": " << problem;
     }
-    std::printf("chaos: %d schedules on %s, %d with violations\n", count,
-                servers == 2 ? "two servers sharing PostgreSQL" : "SQLite", violations);
+    std::printf("chaos: %d schedules on %s, %d with violations; requests answered %d, answers lost %d, requests "
+                "lost %d, late %d, twice at once %d; reloads %d, restarts %d, joins %d\n",
+                count, servers == 2 ? "two servers sharing PostgreSQL" : "SQLite", violations, tally.answered,
+                tally.lostAnswers, tally.lostRequests, tally.late, tally.twice, tally.reloads, tally.restarts,
+                tally.joins);
 }
 
 }  // namespace

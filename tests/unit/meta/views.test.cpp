@@ -224,6 +224,16 @@ TEST_F(Views, TheKeyTabOffersAKeyOrShowsItAndAlwaysTheField) {
     const Node* field = withClass(with, "qm-keyin").at(0);
     EXPECT_EQ(*field->attribute("maxlength"), "40");
     EXPECT_EQ(*field->attribute("id"), "qm-keyin");
+
+    // A refusal the game could not repair is said once, under the key, while it stands.
+    auto said = [](const Node& tab) {
+        int lines = 0;
+        for (const Node* line : withClass(tab, "qm-line")) lines += line->text.find("(bad item id)") != std::string::npos;
+        return lines;
+    };
+    EXPECT_EQ(said(with), 0);
+    v.syncRefusal = "bad item id";
+    EXPECT_EQ(said(panelView("shop", v)), 1);
 }
 
 TEST_F(Views, EveryButtonOfTheLayerCarriesTheLayersActionAndNoneOfTheGames) {
