@@ -50,7 +50,7 @@ MetaRecord wellUsedRecord() {
     for (int year = 2026; year < 2031; ++year)
         for (const char* id : {"winter", "spring", "summer", "autumn"})
             r.seasons[std::string(id) + '-' + std::to_string(year)] = {
-                .pts = 330, .free = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, .prem = {1, 3, 5, 7, 9}};
+                {330, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 3, 5, 7, 9}}};
     r.eq = {{"ship", "winter-ship"}, {"sky", "aurora-sky"}, {"fx", "fx-winter"}};
     r.daily = {{"2026-12-15", 3, 120}};
     r.synced = true;
