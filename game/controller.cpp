@@ -40,6 +40,7 @@ ScreenActions RaceController::actions() {
 }
 
 void RaceController::startRace(const TrackDef& trackDef, const RaceSnapshotData* snapshot) {
+    takeInSave();  // its perks, its daily record and its count build on what another page stored
     env_.sound.unlock();
     ++serial_;
     def_ = trackDef;
@@ -57,7 +58,6 @@ void RaceController::startRace(const TrackDef& trackDef, const RaceSnapshotData*
     if (fromStart_) ghost_ = loadGhost(trackDef);
     screens_->showHud(trackDef);
     screens_->updateHud(*race_, ghostGap());
-    takeInSave();
     addCount(env_.save.races, 1);
     saved_.write();
     env_.sound.startMusic();
