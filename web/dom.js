@@ -12,7 +12,7 @@ var zlDomLibrary = {
   // surrogate becomes U+FFFD and never takes the character after it along.
   $zlText: {
     read: function (ptr, length) {
-      return length > 0 ? new TextDecoder().decode(HEAPU8.subarray(ptr, ptr + length)) : '';
+      return length > 0 ? new TextDecoder('utf-8', { ignoreBOM: true }).decode(HEAPU8.subarray(ptr, ptr + length)) : '';
     },
     // [pointer, byte length] of a copy of text in the game's memory; the receiver frees it.
     give: function (text) {
@@ -27,7 +27,7 @@ var zlDomLibrary = {
     json: function (value) {
       return JSON.stringify(value, function (key, v) {
         if (typeof v !== 'string') return v;
-        return v.toWellFormed ? v.toWellFormed() : new TextDecoder().decode(new TextEncoder().encode(v));
+        return v.toWellFormed ? v.toWellFormed() : new TextDecoder('utf-8', { ignoreBOM: true }).decode(new TextEncoder().encode(v));
       });
     },
   },

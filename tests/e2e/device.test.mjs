@@ -78,33 +78,44 @@ gameTest('an unreadable save is set aside before a fresh one is written, and the
   assert.equal(await page.evaluate(() => localStorage.getItem('zephlark.save.v1.bad')), unreadable);
 });
 
-// Both tabs of one browser share its storage; each races and earns gems on its own.
+// Both tabs of one browser share its storage; each races and earns gems on its own. A change
+// reaches the other tab through the browser's storage a moment later, as it would for a player
+// going from one tab to the other.
 gameTest('two tabs of one game each earn coins and gems, and both amounts are kept', async ({ page, context, open, url }) => {
   await open('?debug');
   const other = await context.newPage();
   await other.goto(url('?debug'));
   await other.waitForSelector('#ui:not([hidden])', { timeout: 15000 });
-  const tabs = [page, other];
+  const save = (tab) => tab.evaluate(() => window.zl.save);
+  const gems = (tab) => tab.evaluate(() => window.qm.debug().store.gems);
 
+  // Each tab learns of the other's changes from the storage event, without doing anything.
   await page.evaluate(() => window.qm.give(30));
+  await until(other, () => window.qm.debug().store.gems === 30);
   await other.evaluate(() => window.qm.give(12));
-  // The first tab learns of the other's gems from the storage event, without doing anything.
   await until(page, () => window.qm.debug().store.gems === 42);
 
-  // Both races start before either ends: each finish must build on the other's.
-  for (const tab of tabs) await tab.evaluate(() => { window.zl.autopilot = true; window.zl.start(0); });
-  const earned = [];
-  for (const tab of tabs) {
+  // Both races start before either ends: each finish builds on the other's.
+  const start = (tab) => tab.evaluate(() => { window.zl.autopilot = true; window.zl.start(0); });
+  await start(page);
+  await until(other, () => window.zl.save.races === 1);
+  await start(other);
+  await until(page, () => window.zl.save.races === 2);
+  const finish = async (tab) => {
     await tab.evaluate(() => window.zl.fastForward(600));
     await tab.waitForSelector('#ui .results', { timeout: 15000 });
-    earned.push(Number((await tab.locator('#ui .result-coins').innerText()).replace(/\D/g, '')));
-  }
+    return Number((await tab.locator('#ui .result-coins').innerText()).replace(/\D/g, ''));
+  };
+  const first = await finish(page);
+  await until(other, (coins) => window.zl.save.coins === coins, first);
+  const second = await finish(other);
+  await until(page, (coins) => window.zl.save.coins === coins, first + second);
+
   const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('zephlark.save.v1')));
-  assert.equal(stored.coins, earned[0] + earned[1], `earned ${earned}`);
-  assert.equal(stored.races, 2);
-  await until(page, (coins) => window.zl.save.coins === coins, stored.coins);
-  const meta = JSON.parse(await page.evaluate(() => localStorage.getItem('quolma.qm.zephlark')));
-  assert.equal(meta.gems, 42);
+  assert.deepEqual([stored.coins, stored.races], [first + second, 2]);
+  assert.deepEqual(await save(page), await save(other));
+  assert.deepEqual([await gems(page), await gems(other)], [42, 42]);
+  assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('quolma.qm.zephlark'))).gems, 42);
   await other.close();
 });
 
