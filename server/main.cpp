@@ -2,6 +2,7 @@
 // the options.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,12 @@ int main(int argc, char** argv) {
                      options.config.root.c_str());
         return 1;
     }
+    // As many connections as the system lets this process hold; past that, accepting waits.
+    zl::server::raiseOpenFileLimit();
+    // Request bodies (up to a few hundred KiB each) get pages of their own that go back to the
+    // system when freed: a fixed threshold keeps the allocator from moving it up after the first
+    // such free and keeping bodies in heaps it never returns.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     std::unique_ptr<zl::server::Storage> storage;
     try {
         storage = zl::server::openStorage(options.db, options.config.data, options.threads);
