@@ -147,18 +147,23 @@ void probe(const std::string& binary, const fs::path& folder) {
         std::printf("headers: 4000 fields (%zu bytes) answered \"%s\"\n", request.size(), statusLine(fd).c_str());
         close(fd);
     }
-    {  // eight clients sending an endless trailer or an endless chunk extension for 9 s
+    {  // eight clients sending an endless trailer or an endless chunk extension for 9 s, each
+       // connecting again whenever the server ends its connection
         const long before = server.memoryKiB("VmRSS");
         std::atomic<bool> done{false};
+        std::atomic<int> connections{0};
         std::vector<std::thread> hostile;
         for (int i = 0; i < 8; ++i)
             hostile.emplace_back([&, i] {
-                int fd = connectTo(port);
-                sendAll(fd, std::string("POST /api/sync HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n") +
-                                (i % 2 ? "0\r\nX-Trailer: " : "1;e="));
                 const std::string endless(64 * 1024, 'a');
-                while (!done && send(fd, endless.data(), endless.size(), MSG_NOSIGNAL) > 0) {}
-                close(fd);
+                while (!done) {
+                    int fd = connectTo(port);
+                    ++connections;
+                    sendAll(fd, std::string("POST /api/sync HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n") +
+                                    (i % 2 ? "0\r\nX-Trailer: " : "1;e="));
+                    while (!done && send(fd, endless.data(), endless.size(), MSG_NOSIGNAL) > 0) {}
+                    close(fd);
+                }
             });
         long peak = before;
         for (auto start = Clock::now(); secondsSince(start) < 9;) {
@@ -167,8 +172,8 @@ void probe(const std::string& binary, const fs::path& folder) {
         }
         done = true;
         for (auto& t : hostile) t.join();
-        std::printf("hostile: 8 endless trailer/extension clients for 9 s: resident %.1f MiB before, at most %.1f MiB\n",
-                    before / 1024.0, peak / 1024.0);
+        std::printf("hostile: 8 endless trailer/extension clients for 9 s (%d connections): resident %.1f MiB before, "
+                    "at most %.1f MiB\n", connections.load(), before / 1024.0, peak / 1024.0);
     }
     {  // 4096 idle connections
         rlimit limit{};
