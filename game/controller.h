@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/ghost.h"
+#include "race/ghost.h"
 #include "game/input.h"
 #include "game/sound.h"
 #include "platform/clock.h"

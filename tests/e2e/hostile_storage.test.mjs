@@ -22,7 +22,7 @@ const keys = {
   (meta) => meta.gems >= 120 && meta.inv.includes('aurora-ship')],
   // Of another track: read by the daily sprint, never shown; today's first sprint takes its place.
   'zephlark.ghost.v1': ['{"v":1,"day":"2026-12-16","seed":1,"laps":2,"perks":{"engine":0,"wings":0,"booster":0,' +
-    '"hull":0},"time":42.5,"steer":"A","boost":[]}', (ghost) => ghost.v === 1 && ghost.day === today],
+    '"hull":0},"time":42.5,"steer":"A","boost":[]}', (ghost) => ghost.v === 2 && ghost.day === today],
   'quolma.player': ['qk_0123456789abcdefghjk'],
   'quolma.device': ['abcdefgh1234'],
   'quolma.keyon': ['0'],
