@@ -2,7 +2,6 @@
 // the options.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +22,9 @@ constexpr const char* usage = R"(usage: zephlark-server [options]
 Serves the web build and the game server's API (seasons, sync, hello, updates) on one origin.
 
   --root DIR          the web build to serve (default build/web)
-  --data DIR          the data folder (default data): seasons.json, updates/<game>/*.json and
-                      installers, and the SQLite database zephlark.db, created on first start
+  --data DIR          the data folder (default data): seasons.json (without it the game's own
+                      seasons document is served), updates/<game>/*.json and installers, and
+                      the SQLite database zephlark.db, created on first start
   --db ADDRESS        keep accounts in PostgreSQL instead, e.g. postgresql://user@host/db
                       (missing parts come from the PG* environment); servers sharing one
                       database may run side by side
@@ -112,10 +112,6 @@ int main(int argc, char** argv) {
     }
     // As many connections as the system lets this process hold; past that, accepting waits.
     zl::server::raiseOpenFileLimit();
-    // Request bodies (up to a few hundred KiB each) get pages of their own that go back to the
-    // system when freed: a fixed threshold keeps the allocator from moving it up after the first
-    // such free and keeping bodies in heaps it never returns.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     std::unique_ptr<zl::server::Storage> storage;
     try {
         storage = zl::server::openStorage(options.db, options.config.data, options.threads);
