@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "meta/catalogue.h"
+#include "platform/shared_record.h"
 #include "platform/store.h"
 
 namespace zl {
@@ -59,7 +60,9 @@ struct MetaRecord {
 // its default (details in store.cpp); unknown members are kept and written back.
 nlohmann::ordered_json metaToJson(const MetaRecord& record);
 MetaRecord metaFromJson(const nlohmann::ordered_json& stored);
+std::optional<MetaRecord> readMeta(std::string_view text);  // none: unreadable or of another version
 MetaRecord parseMeta(std::string_view text);
+std::string metaText(const MetaRecord& record);
 nlohmann::ordered_json dailyToJson(const DailyGiftRecord& daily);
 nlohmann::ordered_json seasonsToJson(const std::map<std::string, SeasonRecord, std::less<>>& seasons);
 SeasonRecord seasonFromJson(const nlohmann::ordered_json& stored);      // lenient, as in a stored record
@@ -88,6 +91,9 @@ public:
 
     MetaRecord load();  // the stored record, or the defaults on any problem
     void save();        // writes the whole record; a failed write is dropped
+    // Takes in what another page of the game stored since (SharedRecord); true when the record
+    // changed. Every change below starts with it, so the two pages' gains add up.
+    bool takeIn();
 
     // Owned: listed in inv, or an item without a gem price (owned by every player).
     bool owns(std::string_view id) const;
@@ -103,11 +109,14 @@ public:
     std::optional<Reward> claimDaily(std::string_view today);
 
 private:
+    void pay(const Reward& reward);  // give without taking in: for changes already under way
+
     Store& store_;
     std::string key_;
     CoinHandler addCoins_;
     CatalogueLookup lookup_;
     MetaRecord record_;
+    SharedRecord<MetaRecord> shared_;
 };
 
 }  // namespace zl

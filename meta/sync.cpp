@@ -55,6 +55,12 @@ void SyncClient::sync(const SyncOptions& options, Done done) {
                  if (result.unknown) return finish(syncUnknown);
                  if (!result.answer) return finish(syncOffline);
                  if (join) adoptKey(ports_.store, *join);
+                 // Another page of the game may have merged an answer meanwhile: what it stored
+                 // is built upon. An answer for a sequence number it already reached has been
+                 // merged there, gems and all.
+                 meta_->takeIn();
+                 const MetaRecord& r = meta_->record();
+                 if (!join && r.synced && r.seq >= seq) return finish(syncOk);
                  mergeSyncAnswer(meta_->record(), *result.answer, sentPend, seq, lookup_);
                  meta_->save();
                  lastSig_ = sig();
