@@ -43,7 +43,7 @@ constexpr const char* usage =
     "usage: zephlark-sim track T\n"
     "       zephlark-sim race T [--skill S] [--perks engine=L,wings=L,booster=L,hull=L]\n"
     "                           [--bot-seed N] [--max-time SEC] [--hands bot|keys|shaky]\n"
-    "       zephlark-sim record T [the options of race]\n"
+    "       zephlark-sim record T [T...] [the options of race]\n"
     "       zephlark-sim replay FILE\n"
     "       zephlark-sim season MS [--doc FILE]\n"
     "       zephlark-sim catalogue [--doc FILE]\n"
@@ -53,8 +53,8 @@ constexpr const char* usage =
     "       zephlark-sim time SECONDS\n"
     "T is a track index 0..11 or a date key YYYY-MM-DD (that day's daily sprint).\n"
     "--hands: the bot's own steering, the bot's choices as held keys (full lock or none), or the\n"
-    "bot's steering shaken every tick with random boost presses. record prints the run as a stored\n"
-    "record; replay drives each record in FILE (one per line) again and prints, one line each, its\n"
+    "bot's steering shaken every tick with random boost presses. record prints each run as a stored\n"
+    "record, one line per track, the bot's seed counting up from --bot-seed; replay drives each record in FILE (one per line) again and prints, one line each, its\n"
     "finish and final state; it exits with 1 when a record does not finish at its own time.\n"
     "MS is an instant in milliseconds since the epoch; local dates follow the TZ environment variable.\n"
     "FILE is a seasons document; one that does not read, parse and validate gives the built-in one.\n";
@@ -452,6 +452,28 @@ int print(const json& out) {
     return 0;
 }
 
+// "record T [T...] [options]": one stored record per track, printed once all are driven.
+int recordCommand(const std::vector<std::string>& args) {
+    std::size_t optionsAt = 1;
+    while (optionsAt < args.size() && !args[optionsAt].starts_with("--")) ++optionsAt;
+    if (optionsAt == 1) return fail("record needs a track: an index 0..11 or a date key YYYY-MM-DD");
+    std::string error;
+    auto options = parseRaceOptions({args.begin() + static_cast<std::ptrdiff_t>(optionsAt), args.end()}, error);
+    if (!options) return fail(error);
+    std::string lines;
+    for (std::size_t i = 1; i < optionsAt; ++i) {
+        auto def = parseTrack(args[i]);
+        if (!def) return fail("no such track '" + args[i] + "': give an index 0..11 or a date key YYYY-MM-DD");
+        RaceOptions run = *options;
+        run.botSeed += i - 1;
+        auto record = recordJson(*def, def->index < 0 ? args[i] : "", run);
+        if (!record) return fail("the race on '" + args[i] + "' was not over within --max-time");
+        lines += *record + '\n';
+    }
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
+    return 0;
+}
+
 // Every line of FILE replayed, one line of output each: 0 when all finish at their own times, 1
 // when some do not, 2 when FILE cannot be read or a line is no record of a known track.
 int replayCommand(const std::vector<std::string>& args) {
@@ -491,8 +513,8 @@ int main(int argc, char** argv) {
         return print(seasonal->out);
     }
     if (command == "replay") return replayCommand(args);
-    if (command != "track" && command != "race" && command != "record")
-        return fail("unknown command '" + command + "'");
+    if (command == "record") return recordCommand(args);
+    if (command != "track" && command != "race") return fail("unknown command '" + command + "'");
     if (args.size() < 2) return fail(command + " needs a track: an index 0..11 or a date key YYYY-MM-DD");
     auto def = parseTrack(args[1]);
     if (!def) return fail("no such track '" + args[1] + "': give an index 0..11 or a date key YYYY-MM-DD");
@@ -505,11 +527,7 @@ int main(int argc, char** argv) {
         std::string error;
         auto options = parseRaceOptions({args.begin() + 2, args.end()}, error);
         if (!options) return fail(error);
-        if (command == "race") return print(raceJson(*def, *options));
-        auto record = recordJson(*def, def->index < 0 ? args[1] : "", *options);
-        if (!record) return fail("the race was not over within --max-time");
-        std::fputs((*record + "\n").c_str(), stdout);
-        return 0;
+        out = raceJson(*def, *options);
     }
     return print(out);
 }

@@ -51,6 +51,8 @@ test("bad arguments get a message on stderr and status 2", () => {
     [["race", "0", "--laps", "2"], /unknown option '--laps'/],
     [["race", "0", "--hands", "feet"], /--hands must be bot, keys or shaky/],
     [["record", "0", "--max-time", "10"], /not over within --max-time/],
+    [["record", "--hands", "keys"], /record needs a track/],
+    [["record", "0", "12"], /no such track '12'/],
     [["replay"], /replay needs a file/],
     [["replay", "/nonexistent/records"], /cannot read/],
     [["season"], /season needs an instant/],

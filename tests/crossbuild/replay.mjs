@@ -25,21 +25,20 @@ const tracks = [];
 const first = Date.UTC(2026, 0, 1);
 for (let d = 0; d < 400; ++d) tracks.push(new Date(first + d * 86400000).toISOString().slice(0, 10));
 for (let t = 0; t < 12; ++t) tracks.push(String(t));
-const hands = [
-  (i) => ["--hands", "bot", "--skill", String([0.55, 0.8, 1][i % 3])],
-  () => ["--hands", "keys"],
-  () => ["--hands", "shaky", "--skill", "0.9"],
-];
+const hands = [["--hands", "bot"], ["--hands", "keys"], ["--hands", "shaky"]];
+const groups = 5;  // each kind of hands drives every track once, on one of five sets of perks
 
 const records = [];
-tracks.forEach((track, i) => {
-  hands.forEach((how, h) => {
-    const perks = `engine=${i % 5},wings=${(i + h) % 5},booster=${(i * 3) % 5},hull=${(i + 2 * h) % 5}`;
-    const args = ["record", track, ...how(i), "--perks", perks, "--bot-seed", String(i * 3 + h + 1)];
+hands.forEach((how, h) => {
+  for (let g = 0; g < groups; ++g) {
+    const group = tracks.filter((_, i) => i % groups === g);
+    const perks = `engine=${g % 5},wings=${(g + h) % 5},booster=${(g * 3) % 5},hull=${(g + 2 * h) % 5}`;
+    const skill = String([0.55, 0.8, 1, 0.7, 0.9][g]);
+    const args = ["record", ...group, ...how, "--skill", skill, "--perks", perks, "--bot-seed", String(1000 * h + 100 * g + 1)];
     const r = run(nativeSim, args);
-    if (r.status !== 0) throw new Error(`zephlark-sim ${args.join(" ")} exited with ${r.status}: ${r.stderr}`);
-    records.push({ what: `${track} ${how(i).join(" ")}`, text: r.stdout.trim() });
-  });
+    if (r.status !== 0) throw new Error(`zephlark-sim ${args.slice(0, 3).join(" ")} ... exited with ${r.status}: ${r.stderr}`);
+    r.stdout.trim().split("\n").forEach((text, i) => records.push({ what: `${group[i]} ${how.join(" ")} --skill ${skill} --perks ${perks}`, text }));
+  }
 });
 
 const dir = mkdtempSync(join(tmpdir(), "zl-replay-"));
