@@ -1,14 +1,14 @@
-// Speed of the race model: generating tracks, one race step in mid-race, a whole bot race, and the
-// ghost of a daily sprint (its stored size, and the replay a daily sprint's start pays for it).
+// Speed of the race model: generating tracks, one race step in mid-race, a whole bot race, the
+// ghost of a daily sprint (its stored size, and the replay a daily sprint's start pays for it) and
+// the check of a recorded daily sprint.
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
 #include "bench/mid_race.h"
-#include "game/ghost.h"
-#include "game/loop.h"
 #include "race/bot.h"
 #include "race/catalogue.h"
+#include "race/ghost.h"
 #include "race/random.h"
 #include "race/track.h"
 
@@ -84,18 +84,12 @@ void ghostOfADailySprint(benchmark::State& state) {
     const std::string day = "2026-12-16";
     const TrackDef def = dailyTrackDef(day);
     const Race start(def);
-    Race race = start;
     SeededRandom random(1);
-    const auto next = [&random] { return random.next(); };
-    GhostRecord record{.day = day, .seed = def.seed, .laps = def.laps};
-    while (race.state != RaceState::done) {
-        RaceInput input = botInput(race, 0.9, next);
+    const GhostRecord record = recordRun(start, day, [&](const Race& race) {
+        RaceInput input = botInput(race, 0.9, [&random] { return random.next(); });
         if (state.range(0) == 1) input.steer += random.range(-0.05, 0.05);
-        record.inputs.push_back(steppedInput(input));
-        race.update(tickSeconds, record.inputs.back());
-        race.events.clear();
-    }
-    record.time = race.p.finished;
+        return input;
+    });
     const std::string text = writeGhost(record);
     bool replayed = false;
     for (auto _ : state) {
@@ -108,6 +102,27 @@ void ghostOfADailySprint(benchmark::State& state) {
     state.counters["ticks"] = static_cast<double>(record.inputs.size());
 }
 BENCHMARK(ghostOfADailySprint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What checking a recorded daily sprint costs: its track generated, then the record driven again
+// from the start to its finish (the bot at skill 0.9 with a shaky finger, as above).
+void replayDailySprint(benchmark::State& state) {
+    const TrackDef def = dailyTrackDef("2026-12-16");
+    SeededRandom random(1);
+    const GhostRecord record = recordRun(Race(def), "2026-12-16", [&](const Race& race) {
+        RaceInput input = botInput(race, 0.9, [&random] { return random.next(); });
+        input.steer += random.range(-0.05, 0.05);
+        return input;
+    });
+    bool exact = true;
+    for (auto _ : state) {
+        const RunReplay replay = replayRun(Race(def, record.perks), record);
+        exact = exact && replay.exact;
+        benchmark::DoNotOptimize(replay.race.p);
+    }
+    if (!exact) state.SkipWithError("the record did not replay to its time");
+    state.counters["ticks"] = static_cast<double>(record.inputs.size());
+}
+BENCHMARK(replayDailySprint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zl::bench

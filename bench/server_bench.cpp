@@ -5,8 +5,10 @@
 // --probe: how the HTTP layer holds under abuse (works on any build of the server, also one that
 // only serves files): the size of an answer to 200 ranges, the slowest normal request while eight
 // clients trickle one byte every 2 s, how much of a 100 MiB body is sent before an answer comes,
-// the answer to 4000 header fields, failed connections of 200 clients at once, and requests per
-// second on one kept-alive connection.
+// the answer to 4000 header fields, the resident memory while eight clients send endless trailers
+// or chunk extensions and with 4096 idle connections, the processor time of a server over its
+// descriptor limit, failed connections of 200 clients at once, and requests per second on one
+// kept-alive connection.
 // Otherwise: syncs per second and their latency with `clients` concurrent clients over shared
 // accounts (then a balance check: every account holds exactly the gems sent to it), and hellos
 // per second. --db passes a PostgreSQL address through to the server; SQLite otherwise.
@@ -14,6 +16,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -143,6 +146,64 @@ void probe(const std::string& binary, const fs::path& folder) {
         sendAll(fd, request + "\r\n");
         std::printf("headers: 4000 fields (%zu bytes) answered \"%s\"\n", request.size(), statusLine(fd).c_str());
         close(fd);
+    }
+    {  // eight clients sending an endless trailer or an endless chunk extension for 9 s, each
+       // connecting again whenever the server ends its connection
+        const long before = server.memoryKiB("VmRSS");
+        std::atomic<bool> done{false};
+        std::atomic<int> connections{0};
+        std::vector<std::thread> hostile;
+        for (int i = 0; i < 8; ++i)
+            hostile.emplace_back([&, i] {
+                const std::string endless(64 * 1024, 'a');
+                while (!done) {
+                    int fd = connectTo(port);
+                    ++connections;
+                    sendAll(fd, std::string("POST /api/sync HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n") +
+                                    (i % 2 ? "0\r\nX-Trailer: " : "1;e="));
+                    while (!done && send(fd, endless.data(), endless.size(), MSG_NOSIGNAL) > 0) {}
+                    close(fd);
+                }
+            });
+        long peak = before;
+        for (auto start = Clock::now(); secondsSince(start) < 9;) {
+            peak = std::max(peak, server.memoryKiB("VmRSS"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        done = true;
+        for (auto& t : hostile) t.join();
+        std::printf("hostile: 8 endless trailer/extension clients for 9 s (%d connections): resident %.1f MiB before, "
+                    "at most %.1f MiB\n", connections.load(), before / 1024.0, peak / 1024.0);
+    }
+    {  // 4096 idle connections
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        const long before = server.memoryKiB("VmRSS");
+        std::vector<int> idle;
+        for (int i = 0; i < 4096; ++i)
+            if (int fd = zl::test::connectLoopback(port); fd >= 0) idle.push_back(fd);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::printf("idle: %zu idle connections: resident %.1f MiB (%.1f MiB before)\n", idle.size(),
+                    server.memoryKiB("VmRSS") / 1024.0, before / 1024.0);
+        for (int fd : idle) close(fd);
+    }
+    {  // 1100 idle connections against a server limited to 1024 descriptors
+        ServerProcess limited(binary, folder, {}, 0, {"prlimit", "--nofile=1024:1024", "--"});
+        HttpClient connected("127.0.0.1", limited.port());
+        connected.get("/");
+        std::vector<int> idle;
+        for (int i = 0; i < 1100; ++i)
+            if (int fd = zl::test::connectLoopback(limited.port()); fd >= 0) idle.push_back(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double before = limited.cpuSeconds();
+        auto start = Clock::now();
+        auto answer = connected.get("/index.html");
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::printf("descriptors: over a 1024 limit the server used %.0f%% of a core; a connected client got %d\n",
+                    100 * (limited.cpuSeconds() - before) / secondsSince(start), answer ? answer->result_int() : 0);
+        for (int fd : idle) close(fd);
     }
     {  // 200 clients at once
         std::atomic<int> failed{0};

@@ -29,6 +29,7 @@ ScreenActions RaceController::actions() {
         .daily = [this] { daily(); },
         .resumeSaved = [this] { resumeSaved(); },
         .persist = [this] { persist(); },
+        .takeIn = [this] { takeInSave(); },
         .menu = [this] { menu(); },
         .resume = [this] { resume(); },
         .quit = [this] { quit(); },
@@ -39,6 +40,7 @@ ScreenActions RaceController::actions() {
 }
 
 void RaceController::startRace(const TrackDef& trackDef, const RaceSnapshotData* snapshot) {
+    takeInSave();  // its perks, its daily record and its count build on what another page stored
     env_.sound.unlock();
     ++serial_;
     def_ = trackDef;
@@ -57,7 +59,7 @@ void RaceController::startRace(const TrackDef& trackDef, const RaceSnapshotData*
     screens_->showHud(trackDef);
     screens_->updateHud(*race_, ghostGap());
     addCount(env_.save.races, 1);
-    writeSave(env_.store, env_.save);
+    saved_.write();
     env_.sound.startMusic();
     if (trackDef.index == 0 && !env_.save.place.contains(0))
         env_.clock.setTimeout(steerHintDelayMs, [this] {
@@ -119,6 +121,14 @@ std::optional<Ghost> RaceController::loadGhost(const TrackDef& def) {
     return Ghost::replay(start, std::move(*record));
 }
 
+// Another page of the game may have stored a run of today at least as fast meanwhile: it stays.
+bool RaceController::fasterGhostStored(double time) {
+    StoreRead read = env_.store.get(ghostKey);
+    if (read.status != StoreStatus::ok) return false;
+    auto stored = zl::readGhost(read.text);
+    return stored && stored->day == today() && stored->seed == def_->seed && stored->time <= time;
+}
+
 std::optional<double> RaceController::ghostGap() const {
     if (!ghost_ || !race_) return std::nullopt;
     return ghost_->gap(*race_);
@@ -172,14 +182,15 @@ void RaceController::finishRace() {
     env_.sound.stopMusic();
     clearRun();
 
+    takeInSave();
     FinishOutcome outcome = recordFinish(env_.save, *def_, race_->p, today());
     env_.save = std::move(outcome.save);
     if (env_.points) env_.points(outcome.seasonPoints);
-    writeSave(env_.store, env_.save);
+    saved_.write();
     RaceResult& result = outcome.result;
     result.ghostGap = ghostGap();
     // Today's best daily sprint becomes the ghost, when its inputs hold the whole race.
-    if (result.daily && result.best && fromStart_ && inputs_.size() <= maxGhostTicks)
+    if (result.daily && result.best && fromStart_ && inputs_.size() <= maxGhostTicks && !fasterGhostStored(result.time))
         result.newGhost = env_.store.set(ghostKey, writeGhost({.day = today(), .seed = def_->seed, .laps = def_->laps,
                                                                .perks = race_->perks, .time = result.time,
                                                                .inputs = inputs_}));
@@ -221,7 +232,7 @@ void RaceController::resumeSaved() {
 }
 
 void RaceController::persist() {
-    writeSave(env_.store, env_.save);
+    saved_.write();
     env_.sound.setSound(env_.save.settings.sound);
     env_.sound.setMusic(env_.save.settings.music);
     if (!env_.save.settings.music) env_.sound.stopMusic();

@@ -12,10 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "game/ghost.h"
+#include "race/ghost.h"
 #include "game/input.h"
 #include "game/sound.h"
 #include "platform/clock.h"
+#include "platform/shared_record.h"
 #include "platform/store.h"
 #include "platform/window.h"
 #include "progress/save.h"
@@ -78,6 +79,10 @@ public:
     void daily();
     void resumeSaved();
     void persist();
+    // Takes in the save another page of the game stored since (SharedRecord): every change to the
+    // save starts with it, in the same task as its write. True when the save changed.
+    bool takeInSave() { return saved_.takeIn(); }
+    SharedRecord<SaveData>& saved() { return saved_; }
     void menu();
     void resume();
     void quit();
@@ -100,8 +105,10 @@ public:
 private:
     std::string today() const;
     TrackDef defOf(int track) const;  // a negative track: today's daily sprint
+    bool fasterGhostStored(double time);
 
     ControllerEnv env_;
+    SharedRecord<SaveData> saved_{env_.store, saveKey, env_.save, readSave, saveText};
     Screens* screens_ = nullptr;
     PlayerInput input_;
     std::unique_ptr<Race> race_;

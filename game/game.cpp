@@ -28,8 +28,9 @@ GameHooks Game::hooks() {
                 .coinName = "coins",
                 .slots = gameLookSlots};
     h.addCoins = [this](int n) {
+        controller_.takeInSave();
         addCount(save_.coins, n);
-        writeSave(store_, save_);
+        controller_.saved().write();
     };
     h.apply = [this](std::string_view slot, const CatalogueItem* item) {
         if (slot == "ship") {
@@ -65,7 +66,7 @@ void Game::boot() {
     sprites_ = buildSprites(env_.screen);
     icons_ = buildIcons(env_.screen, env_.window.devicePixelRatio());
     fitSurface();  // resizes arrive through the window events registered below
-    save_ = loadSave(store_);
+    controller_.saved().load();
     env_.sound.setSound(save_.settings.sound);
     env_.sound.setMusic(save_.settings.music);
 
@@ -74,6 +75,7 @@ void Game::boot() {
         .sound = [this](std::string_view name) { env_.sound.play(name); },
         .metaBar = [this] { return meta_.metaBar(); },
         .localeNumber = [this](long long n) { return env_.window.localeNumber(n); },
+        .progressSetAside = [this] { return store_.takeSetAside(); },
     };
     screens_ = std::make_unique<Screens>(env_.dom, env_.clock, save_, controller_.actions(), std::move(screenEnv));
     controller_.attach(*screens_);
@@ -302,5 +304,19 @@ void Game::onVisibility(bool hidden) {
 }
 
 void Game::onPageHide() { controller_.storeRun(); }
+
+// Another page of the game on this device stored its progress: this one takes it in and shows it,
+// so that neither page writes over what the other earned.
+void Game::onStored(std::string_view key) {
+    if (!screens_) return;
+    bool changed = false;
+    if (key == saveKey) changed = controller_.takeInSave();
+    else if (meta_.started() && key == metaKey(meta_.hooks().game)) changed = meta_.takeIn();
+    else if (key == runKey) {
+        controller_.refreshResumeHint();
+        changed = true;
+    }
+    if (changed) screens_->redraw();
+}
 
 }  // namespace zl

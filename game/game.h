@@ -66,6 +66,7 @@ public:
     void onBlur() override;
     void onVisibility(bool hidden) override;
     void onPageHide() override;
+    void onStored(std::string_view key) override;
     void onResize() override;
     void onGesture() override { env_.sound.unlock(); }
 

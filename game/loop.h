@@ -13,7 +13,6 @@ namespace zl {
 inline constexpr std::array<double, 4> qualityScales{1, 0.75, 0.5, 0.38};
 inline constexpr std::array<int, 4> drawDistances{150, 110, 80, 75};
 inline constexpr double maxSimSeconds = 0.15;  // a stall slows the race instead of jumping it
-inline constexpr double tickSeconds = 1.0 / 60;
 inline constexpr double maxAnimSeconds = 0.1;
 
 // Where the ships stand. A frame is drawn between two ticks: blending the poses of the last two

@@ -45,7 +45,7 @@ int runHost(int argc, char** argv, const StartHooks& hooks) {
     Updater updater(
         config.updater,
         [&ui](const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)> done) {
-            ui.httpGet(url, maxBytes, std::move(done));
+            return ui.httpGet(url, maxBytes, std::move(done));
         },
         [&ui](const std::string& installer) { return ui.launchInstaller(installer); });
     addUpdaterCommands(router, updater);

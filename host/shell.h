@@ -27,7 +27,7 @@ public:
     // The system's URL opener: "" once the address is handed over, else the refusal.
     virtual std::string openUrl(const std::string& address) = 0;
     // See HttpGet (host/updater.h).
-    virtual void httpGet(const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)> done) = 0;
+    virtual CancelGet httpGet(const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)> done) = 0;
     // Runs a verified installer in passive mode and ends the program with status 0.
     virtual std::string launchInstaller(const std::string& installer) = 0;
 };

@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "host/identity.h"
+
 namespace zl::host {
 
 namespace {
@@ -17,10 +19,11 @@ std::string signatureProblem(SignatureCheck check) {
     return "the installer's signature could not be checked";
 }
 
-// Whether the comment's last word is the version.
-bool namesVersion(std::string_view comment, std::string_view version) {
-    const size_t space = comment.rfind(' ');
-    return comment.substr(space == std::string_view::npos ? 0 : space + 1) == version;
+// Releases are signed with the trusted comment "<product> <version>" (host/README.md): the
+// comment must read exactly so, or another product's installer, or an older genuine one offered
+// as newer, would pass.
+bool namesRelease(const std::optional<std::string>& comment, std::string_view version) {
+    return comment && *comment == std::string(productName) + " " + std::string(version);
 }
 
 }  // namespace
@@ -28,11 +31,21 @@ bool namesVersion(std::string_view comment, std::string_view version) {
 Updater::Updater(UpdaterSettings settings, HttpGet get, LaunchInstaller launch)
     : settings_(std::move(settings)), get_(std::move(get)), launch_(std::move(launch)) {}
 
+void Updater::startFetch(const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)> done,
+                         std::function<void()> closed) {
+    const unsigned ticket = ++fetches_;
+    fetch_ = Fetch{{}, std::move(closed)};
+    CancelGet cancel = get_(url, maxBytes, [this, ticket, done = std::move(done)](HttpAnswer answer) {
+        if (ticket != fetches_ || !fetch_) return;  // closed meanwhile: its call is answered
+        fetch_.reset();
+        done(std::move(answer));
+    });
+    if (ticket == fetches_ && fetch_) fetch_->cancel = std::move(cancel);  // unless it answered at once
+}
+
 void Updater::check(Reply reply) {
-    if (busy_) return reply(CallResult::failure("the updater is busy"));
-    busy_ = true;
-    get_(settings_.endpoint, maxManifestBytes, [this, reply](HttpAnswer answer) {
-        busy_ = false;
+    if (fetch_) return reply(CallResult::failure("the updater is busy"));
+    auto answered = [this, reply](HttpAnswer answer) {
         if (answer.status != 200) {
             reply(CallResult::failure(answer.status ? "the update endpoint answered " +
                                                           std::to_string(answer.status)
@@ -50,19 +63,17 @@ void Updater::check(Reply reply) {
                                    {"date", offered_->pubDate},
                                    {"body", offered_->notes},
                                    {"rawJson", offered_->manifest}}));
-    });
+    };
+    startFetch(settings_.endpoint, maxManifestBytes, answered,
+               [reply] { reply(CallResult::failure("the update was closed")); });
 }
 
 void Updater::fetchInstaller(std::function<void(std::string error)> done) {
     if (verified_) return done({});
     if (!offered_) return done("no update has been offered");
-    if (busy_) return done("the updater is busy");
-    busy_ = true;
+    if (fetch_) return done("the updater is busy");
     Release release = *offered_;
-    get_(release.url, maxInstallerBytes, [this, release, done](HttpAnswer answer) {
-        busy_ = false;
-        // The page closed the update while the installer was on its way: keep nothing of it.
-        if (!offered_) return done("the update was closed");
+    auto answered = [this, release, done](HttpAnswer answer) {
         if (answer.status != 200)
             return done(answer.status ? "the installer download answered " +
                                             std::to_string(answer.status)
@@ -74,13 +85,12 @@ void Updater::fetchInstaller(std::function<void(std::string error)> done) {
             *key, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
             release.signature);
         if (check != SignatureCheck::valid) return done(signatureProblem(check));
-        // The signed comment names the release ("zephlark 0.2.5"): an older genuine installer
-        // offered under a newer version is refused.
-        if (!namesVersion(trustedComment(release.signature).value_or(""), release.version))
-            return done("the installer is signed as another version");
+        if (!namesRelease(trustedComment(release.signature), release.version))
+            return done("the installer is signed as another release");
         verified_ = std::move(answer.body);
         done({});
-    });
+    };
+    startFetch(release.url, maxInstallerBytes, answered, [done] { done("the update was closed"); });
 }
 
 void Updater::download(Reply reply) {
@@ -106,6 +116,13 @@ void Updater::downloadAndInstall(Reply reply) {
 void Updater::close(Reply reply) {
     offered_.reset();
     verified_.reset();
+    if (fetch_) {
+        Fetch fetch = std::move(*fetch_);
+        fetch_.reset();
+        ++fetches_;
+        if (fetch.cancel) fetch.cancel();
+        fetch.closed();
+    }
     reply(CallResult::success(nullptr));
 }
 

@@ -4,6 +4,7 @@
 // Every failure answers with an error and changes nothing.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,9 +21,14 @@ struct HttpAnswer {
     std::string error;  // why no answer came
 };
 
-// GET the address, bypassing caches; answers once, on the host's main thread. An answer longer
-// than maxBytes is dropped unread (status 0) instead of being held in memory.
-using HttpGet = std::function<void(const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)>)>;
+// Ends a GET still on its way; its answer then never comes. Harmless once it has come.
+using CancelGet = std::function<void()>;
+// GET the address, bypassing caches; answers once, on the host's main thread, unless cancelled.
+// An answer longer than maxBytes is dropped unread (status 0) instead of being held in memory,
+// and one that stalls (no byte for downloadStallTime, the wait for the headers included) ends
+// with an error (status 0).
+using HttpGet = std::function<CancelGet(const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)>)>;
+inline constexpr std::chrono::seconds downloadStallTime{30};
 
 // Far above the manifest and the installer this program publishes, far below what would strain
 // the machine: the whole installer is held in memory until its signature is checked.
@@ -50,10 +56,19 @@ public:
     // Runs the verified installer; on success the program ends.
     void install(Reply reply);
     void downloadAndInstall(Reply reply);
-    // Forgets the offered release and any downloaded installer.
+    // Forgets the offered release and any downloaded installer, and ends a check or download
+    // still on its way (its call fails).
     void close(Reply reply);
 
 private:
+    // The one GET the updater has on its way at a time; `closed` answers its call should the
+    // update be closed first.
+    struct Fetch {
+        CancelGet cancel;
+        std::function<void()> closed;
+    };
+    void startFetch(const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)> done,
+                    std::function<void()> closed);
     void fetchInstaller(std::function<void(std::string error)> done);
 
     UpdaterSettings settings_;
@@ -61,7 +76,8 @@ private:
     LaunchInstaller launch_;
     std::optional<Release> offered_;
     std::optional<std::string> verified_;  // an installer whose signature checked out
-    bool busy_ = false;
+    std::optional<Fetch> fetch_;
+    unsigned fetches_ = 0;  // tells a GET's answer from a closed one's
 };
 
 // Registers the updater's commands ("updater.check", ...) with the router.

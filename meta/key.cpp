@@ -22,15 +22,25 @@ bool allOf(std::string_view text, std::size_t size, Pred pred) {
     return text.size() == size && std::all_of(text.begin(), text.end(), pred);
 }
 
-// The stored value when it passes valid, else a new one made by make and stored; empty when
-// the store fails either way.
-template <typename Valid, typename Make>
-std::string storedOrMade(Store& store, std::string_view key, Valid valid, Make make) {
+// The stored value as repair reads it (stored mended when it differs), else a new one made by make
+// and stored; empty when the store fails either way.
+template <typename Repair, typename Make>
+std::string storedOrMade(Store& store, std::string_view key, Repair repair, Make make) {
     StoreRead read = store.get(key);
     if (read.status == StoreStatus::failed) return {};
-    if (read.status == StoreStatus::ok && valid(read.text)) return read.text;
+    if (read.status == StoreStatus::ok)
+        if (std::optional<std::string> value = repair(read.text)) {
+            if (*value != read.text) store.set(key, *value);  // a failed write mends it again next time
+            return *value;
+        }
     std::string made = make();
     return store.set(key, made) ? made : std::string();
+}
+
+std::string_view trimSpace(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 // Sets n to itself clamped into [low, high]; true when that changed it.
@@ -49,13 +59,31 @@ std::string randomKeyText(RandomBytes& random, std::size_t count) {
     return text;
 }
 
+std::optional<std::string> repairStoredKey(std::string_view stored) {
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    std::string_view text = trimSpace(stored);
+    if (text.starts_with(byteOrderMark)) text = trimSpace(text.substr(byteOrderMark.size()));
+    std::string key(text);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!isPlayerKey(key)) return std::nullopt;
+    return key;
+}
+
 std::string playerKey(Store& store, RandomBytes& random) {
-    return storedOrMade(store, playerKeyKey, isPlayerKey, [&] { return "qk_" + randomKeyText(random, 20); });
+    return storedOrMade(store, playerKeyKey, repairStoredKey, [&] { return "qk_" + randomKeyText(random, 20); });
+}
+
+bool playerKeyLost(Store& store) {
+    StoreRead read = store.get(playerKeyKey);
+    if (read.status == StoreStatus::ok) return !repairStoredKey(read.text);
+    return read.status == StoreStatus::missing && keyActive(store);
 }
 
 std::string deviceId(Store& store, RandomBytes& random) {
     return storedOrMade(
-        store, deviceIdKey, protocol::isDeviceId,
+        store, deviceIdKey,
+        [](std::string_view id) { return protocol::isDeviceId(id) ? std::optional<std::string>(id) : std::nullopt; },
         [&] { return randomKeyText(random, 12); });
 }
 

@@ -27,8 +27,16 @@ inline constexpr std::string_view keyOnKey = "quolma.keyon";  // "1": synchronis
 // count characters of keyAlphabet, one per random byte (byte mod 32).
 std::string randomKeyText(RandomBytes& random, std::size_t count);
 
-// The device's player key, made and stored on first need; empty when the store cannot be used.
+// A stored key as a careless device may have kept it: white space around it, a byte-order mark in
+// front, capitals. Look-alikes are not mapped as in a typed key: an older key may hold i, l, o and
+// u, and mapping them would name another account. None when it is still no key.
+std::optional<std::string> repairStoredKey(std::string_view stored);
+// The device's player key, made and stored on first need; empty when the store cannot be used. A
+// stored key that repairStoredKey mends is stored mended; one beyond repair is replaced.
 std::string playerKey(Store& store, RandomBytes& random);
+// True when the account of the device's key is out of reach: the store holds a key beyond repair,
+// or none while the key is on. The key made in its place starts a new account.
+bool playerKeyLost(Store& store);
 // The device id (12 characters of keyAlphabet), made and stored on first need; empty likewise.
 std::string deviceId(Store& store, RandomBytes& random);
 

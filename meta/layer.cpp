@@ -111,6 +111,14 @@ void MetaLayer::init(MetaEnv env, GameHooks hooks) {
     MetaEnv& e = *env_;
     store_ = std::make_unique<MetaStore>(e.store, hooks_.game, hooks_.addCoins,
                                          [this](std::string_view id) { return findItem(items, id); });
+    // A key beyond repair: the key made in its place starts a new account, and this device's gems,
+    // things and season progress go to it whole with its first synchronisation.
+    if (MetaRecord& r = store_->record(); r.synced && playerKeyLost(e.store)) {
+        r.synced = false;
+        r.seq = 0;
+        r.out.reset();
+        store_->save();
+    }
 
     sync_ = std::make_unique<SyncClient>(SyncPorts{e.store, e.randomBytes, e.http, e.page}, hooks_.game,
                                          [this](std::string_view id) { return findItem(items, id); },
@@ -303,6 +311,7 @@ void MetaLayer::autoDaily() {
 void MetaLayer::dispatch(std::string_view action, std::string_view arg) {
     if (!store_) return;
     MetaStore& s = *store_;
+    s.takeIn();  // some actions change the record before the store's own operation writes it
     if (action != "stay") focus_.used(action, arg);
     if (action == "season" || action == "shop" || action == "daily") {
         open(action);
@@ -579,6 +588,13 @@ void MetaLayer::onResize() {
 void MetaLayer::onVisibility(bool hidden) {
     if (fx) fx->onVisibility(hidden);
     if (hidden && sync_) sync_->pageHidden();
+}
+
+bool MetaLayer::takeIn() {
+    if (!store_ || !store_->takeIn()) return false;
+    synced();
+    applyFx();
+    return true;
 }
 
 }  // namespace zl

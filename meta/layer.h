@@ -103,6 +103,9 @@ public:
     // The window's events, forwarded by the game (the window has one listener).
     void onResize();
     void onVisibility(bool hidden);
+    // Another page of the game changed the stored record: this one takes it in, puts the looks
+    // on again and shows the panel afresh. True when the record changed.
+    bool takeIn();
     // The daily hello, once at the end of the game's boot.
     void hello();
 

@@ -281,6 +281,28 @@ std::optional<SeasonsFile> parseSeasonsFile(std::string_view text) {
     return readSeasonsFile(document);
 }
 
+std::string seasonsFileText(const SeasonsFile& file) {
+    json seasons = json::array();
+    for (const SeasonDef& def : file.seasons) {
+        json entry{{"id", def.id}, {"name", def.name}, {"kind", def.kind}};
+        if (def.dates) {
+            json windows = json::array();
+            for (const DateWindow& window : *def.dates) windows.push_back({window.start, window.end});
+            entry["dates"] = std::move(windows);
+        } else {
+            entry["from"] = def.from;
+            entry["to"] = def.to;
+        }
+        entry["motif"] = def.motif;
+        entry["particles"] = def.particles;
+        entry["tagline"] = def.tagline;
+        const Palette& p = def.palette;
+        entry["palette"] = {{"base", p.base}, {"deep", p.deep}, {"light", p.light}, {"accent", p.accent}, {"glow", p.glow}};
+        seasons.push_back(std::move(entry));
+    }
+    return json{{"v", file.v}, {"updated", file.updated}, {"seasons", std::move(seasons)}}.dump();
+}
+
 SeasonsFile seasonsInForce(Store& store) {
     const SeasonsFile& builtInFile = builtInSeasons();
     StoreRead read = store.get(seasonsKey);

@@ -87,6 +87,8 @@ bool isValidSeasonsFile(const nlohmann::ordered_json& document);
 // The record of a valid document; none for an invalid one.
 std::optional<SeasonsFile> readSeasonsFile(const nlohmann::ordered_json& document);
 std::optional<SeasonsFile> parseSeasonsFile(std::string_view text);
+// The document's JSON text, as the game server serves it; it reads back as the same record.
+std::string seasonsFileText(const SeasonsFile& file);
 
 // The document in force at start: the stored copy when it is valid and not older than the
 // built-in document, else the built-in one. Any failure of the store gives the built-in one.

@@ -418,16 +418,20 @@ MetaRecord metaFromJson(const json& stored) {
     return r;
 }
 
-MetaRecord parseMeta(std::string_view text) {
-    if (jsonNesting(text) > maxJsonDepth) return {};
+std::optional<MetaRecord> readMeta(std::string_view text) {
+    if (jsonNesting(text) > maxJsonDepth) return std::nullopt;
     RecordReader reader;
-    if (!json::sax_parse(text, &reader)) return {};
-    if (!isCurrentVersion(reader.root)) return {};
+    if (!json::sax_parse(text, &reader)) return std::nullopt;
+    if (!isCurrentVersion(reader.root)) return std::nullopt;
     MetaRecord r = metaFromJson(reader.root);
     r.inv = uniqueTexts(std::move(reader.inv));
     r.seasons = std::move(reader.seasons);
     return r;
 }
+
+MetaRecord parseMeta(std::string_view text) { return readMeta(text).value_or(MetaRecord{}); }
+
+std::string metaText(const MetaRecord& record) { return metaToJson(record).dump(); }
 
 SeasonRecord& seasonRecord(MetaRecord& record, std::string_view key) {
     auto it = record.seasons.find(key);
@@ -437,7 +441,9 @@ SeasonRecord& seasonRecord(MetaRecord& record, std::string_view key) {
 
 MetaStore::MetaStore(Store& store, std::string_view game, CoinHandler addCoins, CatalogueLookup lookup)
     : store_(store), key_(metaKey(game)), addCoins_(std::move(addCoins)), lookup_(std::move(lookup)),
-      record_(load()) {}
+      shared_(store, key_, record_, readMeta, metaText) {
+    shared_.load();
+}
 
 MetaRecord MetaStore::load() {
     StoreRead read = store_.get(key_);
@@ -445,7 +451,9 @@ MetaRecord MetaStore::load() {
     return parseMeta(read.text);
 }
 
-void MetaStore::save() { store_.set(key_, metaToJson(record_).dump()); }
+void MetaStore::save() { shared_.write(); }
+
+bool MetaStore::takeIn() { return shared_.takeIn(); }
 
 bool MetaStore::owns(std::string_view id) const {
     if (std::find(record_.inv.begin(), record_.inv.end(), id) != record_.inv.end()) return true;
@@ -454,6 +462,11 @@ bool MetaStore::owns(std::string_view id) const {
 }
 
 void MetaStore::give(const Reward& reward) {
+    takeIn();
+    pay(reward);
+}
+
+void MetaStore::pay(const Reward& reward) {
     switch (reward.kind) {
         case Reward::Kind::gems:
             record_.gems = addClamped(record_.gems, reward.amount);
@@ -470,6 +483,7 @@ void MetaStore::give(const Reward& reward) {
 }
 
 bool MetaStore::spend(int gems) {
+    takeIn();
     if (gems < 0 || record_.gems < gems) return false;
     record_.gems -= gems;
     record_.pend = addClamped(record_.pend, -static_cast<long long>(gems));
@@ -478,6 +492,7 @@ bool MetaStore::spend(int gems) {
 }
 
 void MetaStore::equip(std::string_view slot, std::optional<std::string_view> id) {
+    takeIn();
     if (id) record_.eq.insert_or_assign(std::string(slot), std::string(*id));
     else if (auto it = record_.eq.find(slot); it != record_.eq.end()) record_.eq.erase(it);
     save();
@@ -486,6 +501,7 @@ void MetaStore::equip(std::string_view slot, std::optional<std::string_view> id)
 SeasonRecord& MetaStore::season(std::string_view key) { return seasonRecord(record_, key); }
 
 int MetaStore::addPoints(std::string_view key, double points) {
+    takeIn();
     SeasonRecord& s = season(key);
     const double rounded = std::floor(points + 0.5);  // 2.5 adds 3
     if (rounded > 0) s.pts = addClamped(s.pts, static_cast<long long>(std::min(rounded, double(INT_MAX))));
@@ -508,24 +524,26 @@ std::vector<Claimable> MetaStore::claimable(std::string_view key, const std::vec
 std::optional<Reward> MetaStore::claim(std::string_view key, const std::vector<RewardTier>& track, int index,
                                        bool premium) {
     if (index < 0 || index >= static_cast<int>(track.size())) return std::nullopt;
+    takeIn();
     SeasonRecord& s = season(key);
     const RewardTier& tier = track[static_cast<std::size_t>(index)];
     if (s.pts < tier.pts) return std::nullopt;
     if (premium) {
         if (!tier.premium || contains(s.prem, index)) return std::nullopt;
         s.prem.push_back(index);
-        give(*tier.premium);
+        pay(*tier.premium);
         return tier.premium;
     }
     if (contains(s.free, index)) return std::nullopt;
     s.free.push_back(index);
-    give(tier.free);
+    pay(tier.free);
     return tier.free;
 }
 
 bool MetaStore::dailyReady(std::string_view today) const { return record_.daily.last != today; }
 
 std::optional<Reward> MetaStore::claimDaily(std::string_view today) {
+    takeIn();
     if (!dailyReady(today)) return std::nullopt;
     DailyGiftRecord& d = record_.daily;
     const int step = ((d.step % 7) + 7) % 7;
@@ -533,7 +551,7 @@ std::optional<Reward> MetaStore::claimDaily(std::string_view today) {
     d.last = std::string(today);
     d.step = (step + 1) % 7;
     d.total = addClamped(d.total, 1);
-    give(gift);
+    pay(gift);
     return gift;
 }
 

@@ -15,6 +15,7 @@
 
 #include "meta/catalogue.h"
 #include "protocol/sync.h"
+#include "platform/shared_record.h"
 #include "platform/store.h"
 
 namespace zl {
@@ -72,7 +73,9 @@ struct MetaRecord {
 // its default (details in store.cpp); unknown members are kept and written back.
 nlohmann::ordered_json metaToJson(const MetaRecord& record);
 MetaRecord metaFromJson(const nlohmann::ordered_json& stored);
+std::optional<MetaRecord> readMeta(std::string_view text);  // none: unreadable or of another version
 MetaRecord parseMeta(std::string_view text);
+std::string metaText(const MetaRecord& record);
 nlohmann::ordered_json dailyToJson(const DailyGiftRecord& daily);
 nlohmann::ordered_json seasonsToJson(const std::map<std::string, SeasonRecord, std::less<>>& seasons);
 nlohmann::ordered_json outgoingToJson(const OutgoingSync& out);
@@ -103,6 +106,9 @@ public:
 
     MetaRecord load();  // the stored record, or the defaults on any problem
     void save();        // writes the whole record; a failed write is dropped
+    // Takes in what another page of the game stored since (SharedRecord); true when the record
+    // changed. Every change below starts with it, so the two pages' gains add up.
+    bool takeIn();
 
     // Owned: listed in inv, or an item without a gem price (owned by every player).
     bool owns(std::string_view id) const;
@@ -118,11 +124,14 @@ public:
     std::optional<Reward> claimDaily(std::string_view today);
 
 private:
+    void pay(const Reward& reward);  // give without taking in: for changes already under way
+
     Store& store_;
     std::string key_;
     CoinHandler addCoins_;
     CatalogueLookup lookup_;
     MetaRecord record_;
+    SharedRecord<MetaRecord> shared_;
 };
 
 }  // namespace zl

@@ -25,6 +25,7 @@ void SyncClient::sync(const SyncOptions& options, Done done) {
 }
 
 void SyncClient::next(const SyncOptions& options, Finish finish) {
+    meta_->takeIn();  // another page of the game may have made or settled a sync meanwhile
     MetaRecord& r = meta_->record();
     if (r.out && r.out->refused.empty()) return send(options, false, std::move(finish));
     const bool refusedAsIs = r.out && r.out->join.empty() && r.out->sig == syncSig(r);
@@ -62,9 +63,12 @@ void SyncClient::send(const SyncOptions& options, bool rebased, Finish finish) {
 }
 
 void SyncClient::settle(const SyncOptions& options, bool rebased, int id, const HttpResponse& response, Finish finish) {
+    if (response.failed) return finish(syncOffline);
+    // Another page of the game may have settled this sync meanwhile (it sends the same one): what
+    // it stored is built upon. Only an answer to the sync under way settles it.
+    meta_->takeIn();
     MetaRecord& r = meta_->record();
-    // Only an answer to the sync under way settles it; anything else changes nothing.
-    if (response.failed || !r.out || r.out->id != id || !r.out->refused.empty()) return finish(syncOffline);
+    if (!r.out || r.out->id != id || !r.out->refused.empty()) return finish(r.seq >= id ? syncOk : syncOffline);
     if (response.success()) {
         auto answer = protocol::decodeAnswer(response.body);
         if (!answer || (answer->id && *answer->id != id)) return finish(syncOffline);

@@ -26,6 +26,8 @@ public:
     virtual void onResize() = 0;
     // Any first pointer press, key or touch anywhere in the window (capture phase): audio may start.
     virtual void onGesture() = 0;
+    // Another page of the game on this device changed the stored key (the page's storage event).
+    virtual void onStored(std::string_view /*key*/) {}
 };
 
 class Window {

@@ -150,12 +150,13 @@ SaveData saveFromJson(const json& stored) {
 
 std::string saveText(const SaveData& save) { return saveToJson(save).dump(); }
 
-SaveData parseSave(std::string_view text) {
-    if (text.empty()) return defaultSave();
+std::optional<SaveData> readSave(std::string_view text) {
     json stored = readJson(text);
-    if (stored.is_discarded()) return defaultSave();
+    if (!stored.is_object()) return std::nullopt;
     return saveFromJson(stored);
 }
+
+SaveData parseSave(std::string_view text) { return readSave(text).value_or(defaultSave()); }
 
 SaveData loadSave(Store& store) {
     StoreRead read = store.get(saveKey);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,6 +85,7 @@ SaveData defaultSave();
 nlohmann::ordered_json saveToJson(const SaveData& save);
 SaveData saveFromJson(const nlohmann::ordered_json& json);
 std::string saveText(const SaveData& save);
+std::optional<SaveData> readSave(std::string_view text);  // none: not a JSON object
 SaveData parseSave(std::string_view text);
 
 SaveData loadSave(Store& store);                   // defaults on any problem

@@ -310,6 +310,8 @@ void Screens::showSettings(bool fromPause) {
     screen.push(switchRow("Sound effects", "sound", save.settings.sound));
     screen.push(switchRow("Music", "music", save.settings.music));
     if (!fromPause) {
+        if (env_.progressSetAside && env_.progressSetAside())
+            screen.push(el("p", "lead set-aside", progressSetAsideLine));
         screen.push(el("p", "lead", "Progress is saved on this device. quolma accounts with cloud saves are coming."));
         screen.push(ui::button("btn small ghost danger", "Reset progress", "reset").id(resetId));
     }

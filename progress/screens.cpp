@@ -64,6 +64,13 @@ bool Screens::back() {
     return true;
 }
 
+void Screens::redraw() {
+    if (!open_ || modal_) return;
+    if (shown_ == "menu") showMenu();
+    else if (shown_ == "tracks") showTracks(regionView);
+    else if (shown_ == "garage") showGarage();
+}
+
 void Screens::setPad(bool connected) {
     if (pad_ == connected) return;
     pad_ = connected;
@@ -106,6 +113,7 @@ void Screens::reset() {
 void Screens::click(std::string_view action, std::string_view arg) {
     // Disabled buttons never get here: the page does not deliver their clicks.
     if (env_.sound) env_.sound("ui");
+    if (act.takeIn) act.takeIn();
     focus_.used(action, arg);
     // Race-starting and race-ending actions close the layer before the controller acts.
     auto closeThen = [this](const std::function<void()>& f) {

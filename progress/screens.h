@@ -18,11 +18,17 @@
 
 namespace zl {
 
+// The settings' one-time line after stored progress could not be read and was set aside.
+inline constexpr std::string_view progressSetAsideLine =
+    "Some of your progress on this device couldn't be read. We've tucked it safely aside, and you're "
+    "flying on from a fresh start.";
+
 struct ScreenActions {
     std::function<void(int track)> play;
     std::function<void()> daily;
     std::function<void()> resumeSaved;
     std::function<void()> persist;
+    std::function<void()> takeIn;  // takes in what another page stored, before a click changes anything
     std::function<void()> menu;
     std::function<void()> resume;
     std::function<void()> quit;
@@ -41,6 +47,8 @@ struct ScreenEnv {
     // A count written with the digit grouping of the player's locale; groups of three with ","
     // when absent.
     std::function<std::string(long long)> localeNumber;
+    // True once after stored progress could not be read and was set aside: the settings say so.
+    std::function<bool()> progressSetAside;
 };
 
 class Screens {
@@ -78,6 +86,9 @@ public:
     void showHow();
     void showSettings(bool fromPause);
     void showPause();
+    // The shown menu, track picker or garage again, from the save as it stands now (another page
+    // of the game changed it). Other screens stay as they are.
+    void redraw();
     void showResults(const RaceResult& result);
 
     void showHud(const TrackDef& def);

@@ -20,6 +20,8 @@ inline constexpr double baseMaxSpeed = 12000;  // world units per second without
 inline constexpr double curvePush = 0.3;
 inline constexpr double lookAhead = 300;  // the ship touches objects this far ahead of its z
 inline constexpr std::uint32_t raceSeedMix = 0x5BD1E995u;
+// The race's fixed step: a run is the same run only when every build advances it by this tick.
+inline constexpr double tickSeconds = 1.0 / 60;
 
 double hitRadius(ObjectKind kind);
 

@@ -27,7 +27,31 @@ bool isScenery(ObjectKind kind) {
 
 namespace {
 
-double ease(double a, double b, double p) { return a + (b - a) * (0.5 - std::cos(p * std::numbers::pi) / 2); }
+// The series of cos (first 1) or sin (first x) at |x| <= pi/4, where nine terms take it to far
+// below a double's last bit.
+double series(double x, double first, int firstPower) {
+    double term = first, sum = 0;
+    for (int k = firstPower; k < firstPower + 18; k += 2) {
+        sum += term;
+        term *= -x * x / ((k + 1) * (k + 2));
+    }
+    return sum;
+}
+
+// cos(p * pi) from additions and multiplications alone, whose results IEEE arithmetic fixes to the
+// bit: the C libraries' cosines may differ in the last bit between builds, and the road must not.
+// Exact at whole and half turns, so eased stretches start and end exactly level.
+double cosOfHalfTurns(double p) {
+    p = std::abs(p);
+    p -= 2 * std::floor(p / 2);  // one period: 0..2
+    if (p > 1) p = 2 - p;        // cos is even about a half turn
+    if (p <= 0.25) return series(p * std::numbers::pi, 1, 0);
+    if (p >= 0.75) return -series((1 - p) * std::numbers::pi, 1, 0);
+    const double y = (p - 0.5) * std::numbers::pi;  // cos(p * pi) = -sin(y)
+    return -series(y, y, 1);
+}
+
+double ease(double a, double b, double p) { return a + (b - a) * (0.5 - cosOfHalfTurns(p) / 2); }
 
 class TrackBuilder {
 public:

@@ -8,12 +8,18 @@
 #include <cctype>
 #include <chrono>
 
+#include "meta/seasons.h"
 #include "platform/calendar.h"
 #include "platform/content_type.h"
 #include "server/static_files.h"
 
 namespace zl::server {
 namespace {
+
+const std::string& builtInSeasonsText() {
+    static const std::string text = seasonsFileText(builtInSeasons());
+    return text;
+}
 
 // The path of a request target, percent-decoded; nullopt when an escape is malformed.
 std::optional<std::string> decodedPath(std::string_view target) {
@@ -38,6 +44,18 @@ TextResponse jsonError(http::status status, std::string_view reason) {
 
 TextResponse notFound() { return textResponse(http::status::not_found, "not found\n", "text/plain; charset=utf-8"); }
 
+// A file that exists but cannot be opened while the server has no descriptor to spare: a
+// passing state, never a 404 that caches would keep.
+TextResponse busy() {
+    TextResponse response = jsonError(http::status::service_unavailable, "server busy, try again");
+    response.set(http::field::retry_after, "1");
+    return response;
+}
+
+bool outOfDescriptors(boost::beast::error_code error) {
+    return error == boost::system::errc::too_many_files_open || error == boost::system::errc::too_many_files_open_in_system;
+}
+
 // How a file goes out: the coding of the bytes sent (empty: as they are), the type of the file
 // they stand for, and whether other codings of it exist (so caches must key on Accept-Encoding).
 struct Coding {
@@ -53,6 +71,7 @@ Response fileResponse(const Request& request, const std::optional<std::filesyste
     http::file_body::value_type body;
     boost::beast::error_code error;
     body.open(file->c_str(), boost::beast::file_mode::scan, error);
+    if (outOfDescriptors(error)) return busy();
     if (error) return notFound();
     auto headers = [&](auto& response) {
         response.set(http::field::content_type, coding.type.empty() ? contentType(file->string()) : coding.type);
@@ -138,7 +157,7 @@ private:
             response.set(http::field::allow, "GET, HEAD");
             return response;
         }
-        if (*path == "/seasons.json") return fileResponse(request, resolveRequest(config_.data, *path), "no-store");
+        if (*path == "/seasons.json") return seasons(request);
         if (path->starts_with("/updates/"))
             return fileResponse(request, resolveRequest(config_.data / "updates", path->substr(8)), "no-cache");
         if (*path == "/" + config_.game || *path == "/" + config_.game + "/") {
@@ -149,6 +168,16 @@ private:
         }
         bool hashed = path->starts_with("/assets/");
         return builtFile(request, config_.root, *path, hashed ? "public, max-age=31536000, immutable" : "no-cache");
+    }
+
+    // The data folder's seasons document, else the one the game itself carries: a fresh server
+    // answers what the game would use anyway.
+    Response seasons(const Request& request) const {
+        if (auto file = resolveRequest(config_.data, "/seasons.json")) return fileResponse(request, file, "no-store");
+        TextResponse response = textResponse(http::status::ok, builtInSeasonsText(), "application/json");
+        response.set(http::field::cache_control, "no-store");
+        if (request.method() == http::verb::head) response.body().clear();  // the length stays
+        return response;
     }
 
     static TextResponse preflight(bool corsAllowed) {

@@ -3,13 +3,17 @@
 // Every connection's handlers run on its own strand, so the server's threads share the work.
 #include "server/http.h"
 
+#include <sys/resource.h>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 
-#include <array>
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -28,6 +32,16 @@ TextResponse textResponse(http::status status, std::string body, std::string_vie
     return response;
 }
 
+size_t raiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised{limit.rlim_max, limit.rlim_max};
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return size_t(limit.rlim_cur);
+}
+
 namespace {
 
 TextResponse refusal(http::status status, std::string_view reason) {
@@ -42,70 +56,168 @@ bool isMalformed(beast::error_code error) {
            error != http::error::end_of_stream && error != http::error::partial_message;
 }
 
-class Session : public std::enable_shared_from_this<Session> {
-public:
-    Session(tcp::socket socket, const Routes& routes, const HttpLimits& limits, std::atomic<size_t>& open)
-        : stream_(std::move(socket)), routes_(routes), limits_(limits), open_(open) {}
-    ~Session() { --open_; }
+// Whether unparsed input of a chunked body is its last chunk's line with the trailers after it
+// (the parser keeps that line until the trailers are complete): "\r\n"?, zeros, more, "\r\n".
+bool inTrailers(std::string_view input) {
+    if (input.starts_with("\r\n")) input.remove_prefix(2);
+    size_t zeros = input.find_first_not_of('0');
+    if (zeros == 0 || zeros == std::string_view::npos || std::isxdigit(uint8_t(input[zeros]))) return false;
+    return input.find("\r\n") != std::string_view::npos;
+}
 
-    void start() { readHead(limits_.idleTime); }
+// Why a request's transfer codings cannot be read, if they cannot: only "chunked", once and
+// last, is understood. None when the request has none.
+std::optional<TextResponse> transferCodingRefusal(const Request& head) {
+    std::vector<std::string_view> codings;
+    bool named = false;
+    auto [field, last] = head.equal_range(http::field::transfer_encoding);
+    for (; field != last; ++field) {
+        named = true;
+        for (auto coding : http::token_list(field->value())) codings.push_back(coding);
+    }
+    if (!named) return std::nullopt;
+    auto chunked = [](std::string_view coding) { return beast::iequals(coding, "chunked"); };
+    for (auto coding : codings)
+        if (!chunked(coding)) return refusal(http::status::not_implemented, "transfer coding not supported");
+    if (codings.size() != 1) return refusal(http::status::bad_request, "malformed transfer coding");
+    return std::nullopt;
+}
+
+// Bytes of request bodies held at once over all connections.
+class BodyBudget {
+public:
+    explicit BodyBudget(size_t limit) : limit_(limit) {}
+    bool take(size_t bytes) {
+        size_t held = held_.load();
+        do {
+            if (bytes > limit_ - held) return false;
+        } while (!held_.compare_exchange_weak(held, held + bytes));
+        return true;
+    }
+    void give(size_t bytes) { held_ -= bytes; }
 
 private:
+    const size_t limit_;
+    std::atomic<size_t> held_{0};
+};
+
+// What the connections of one server share.
+struct Shared {
+    Routes routes;
+    HttpLimits limits;
+    std::atomic<size_t> open{0};
+    BodyBudget bodies{limits.bodyBytes};
+    std::function<void()> closed;  // a connection ended: its descriptor is free again
+};
+
+// The error a chunk header sets when the server holds too much body already.
+const beast::error_code overBudget = make_error_code(net::error::no_buffer_space);
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, Shared& shared)
+        : stream_(std::move(socket)), buffer_(shared.limits.headerBytes), shared_(shared), limits_(shared.limits) {}
+    ~Session() {
+        releaseBody();
+        --shared_.open;
+        beast::error_code ignored;
+        stream_.socket().close(ignored);  // before accepting may take up again
+        if (shared_.closed) shared_.closed();
+    }
+
+    void start() { readHead(limits_.requestTime); }
+
+private:
+    // Waits up to `wait` for a request's first byte; the whole request must then arrive within
+    // requestTime.
     void readHead(std::chrono::seconds wait) {
         parser_.emplace();
         parser_->header_limit(uint32_t(limits_.headerBytes));
         // The route's limit is set once the head is known (no body byte is parsed before).
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-        // The first byte of a request may take `wait`; the rest of it must arrive in requestTime.
+        parser_->on_chunk_header(onChunk_);
+        if (buffer_.size() > 0) return readRest();  // the next request came along with the last
         stream_.expires_after(wait);
-        http::async_read_some(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, size_t) {
-            self->onFirstBytes(error);
+        // A small first read: an idle connection holds little memory.
+        auto space = buffer_.prepare(std::min<size_t>(1024, buffer_.max_size()));
+        stream_.async_read_some(space, [self = shared_from_this()](beast::error_code error, size_t n) {
+            self->buffer_.commit(n);
+            if (error) return self->close(error);
+            self->readRest();
         });
     }
 
-    void onFirstBytes(beast::error_code error) {
-        if (error == http::error::need_more || (!error && !parser_->is_header_done())) {
-            stream_.expires_after(limits_.requestTime);
-            http::async_read_header(stream_, buffer_, *parser_,
-                                    [self = shared_from_this()](beast::error_code e, size_t) { self->onHead(e); });
-            return;
-        }
+    void readRest() {
         stream_.expires_after(limits_.requestTime);
-        onHead(error);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code error, size_t) { self->onHead(error); });
     }
 
     void onHead(beast::error_code error) {
-        if (error == http::error::header_limit) return answer(refusal(http::status::request_header_fields_too_large, "request head too large"));
-        if (error == http::error::body_limit) return answer(refusal(http::status::payload_too_large, "body too large"));
-        if (isMalformed(error)) return answer(refusal(http::status::bad_request, "malformed request"));
-        if (error) return close(error);
+        if (error) return fail(error);
         const auto& head = parser_->get();
-        if (size_t(std::distance(head.begin(), head.end())) > limits_.headerFields)
+        headFields_ = size_t(std::distance(head.begin(), head.end()));
+        if (headFields_ > limits_.headerFields)
             return answer(refusal(http::status::request_header_fields_too_large, "too many header fields"));
-        size_t limit = routes_.bodyLimit(head.method(), head.target());
-        if (parser_->content_length().value_or(0) > limit)
-            return answer(refusal(http::status::payload_too_large, "body too large"));
+        if (auto refused = transferCodingRefusal(head)) return answer(std::move(*refused));
+        size_t limit = routes().bodyLimit(head.method(), head.target());
+        size_t announced = size_t(parser_->content_length().value_or(0));
+        if (announced > limit) return answer(refusal(http::status::payload_too_large, "body too large"));
+        if (!takeBody(announced)) return fail(overBudget);
         parser_->body_limit(limit);
         if (parser_->is_done()) return onRequest();
         http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code e, size_t) {
-            if (e == http::error::body_limit) return self->answer(refusal(http::status::payload_too_large, "body too large"));
-            if (e) return self->close(e);
+            if (e) return self->fail(e);
             self->onRequest();
         });
     }
 
+    // A read that ended in an error: answered when the request is at fault, else closed.
+    void fail(beast::error_code error) {
+        using s = http::status;
+        if (error == http::error::header_limit) return answer(refusal(s::request_header_fields_too_large, "request head too large"));
+        if (error == http::error::body_limit) return answer(refusal(s::payload_too_large, "body too large"));
+        if (error == overBudget) return answer(refusal(s::service_unavailable, "server busy, try again"));
+        if (error == http::error::buffer_overflow) {
+            if (!parser_->is_header_done()) return answer(refusal(s::request_header_fields_too_large, "request head too large"));
+            std::string_view input(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+            if (inTrailers(input)) return answer(refusal(s::request_header_fields_too_large, "trailers too large"));
+            return answer(refusal(s::bad_request, "chunk line too long"));
+        }
+        if (isMalformed(error)) return answer(refusal(s::bad_request, "malformed request"));
+        close(error);
+    }
+
     void onRequest() {
         Request request = parser_->release();
+        // Trailers count against the head's field limit, and go before a route could mistake
+        // one of them for a field of the head.
+        if (size_t(std::distance(request.begin(), request.end())) > limits_.headerFields)
+            return answer(refusal(http::status::request_header_fields_too_large, "too many trailer fields"));
+        for (auto field = std::next(request.begin(), std::ptrdiff_t(headFields_)); field != request.end();)
+            field = request.erase(field);
         bool keepAlive = request.keep_alive();
         Response response;
         try {
-            response = routes_.handle(request);
+            response = routes().handle(request);
         } catch (const std::exception&) {
             // A fault in one answer must not take the serving thread, and the server, with it.
             response = refusal(http::status::internal_server_error, "internal error");
         }
+        request = {};
+        releaseBody();
         std::visit([&](auto& message) { message.keep_alive(keepAlive && message.keep_alive()); }, response);
         answer(std::move(response));
+    }
+
+    bool takeBody(size_t bytes) {
+        if (!shared_.bodies.take(bytes)) return false;
+        bodyBytes_ += bytes;
+        return true;
+    }
+    void releaseBody() {
+        shared_.bodies.give(bodyBytes_);
+        bodyBytes_ = 0;
     }
 
     void answer(Response response) {
@@ -130,6 +242,7 @@ private:
         textWriter_.reset();
         fileWriter_.reset();
         response_ = TextResponse{};  // closes a served file now rather than with the connection
+        releaseBody();               // a refused body's share, taken before it was refused
         if (error || !keepAlive) return close(error);
         readHead(limits_.idleTime);
     }
@@ -146,56 +259,83 @@ private:
     }
 
     void drain() {
-        stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code error, size_t) {
+        buffer_.clear();
+        stream_.async_read_some(buffer_.prepare(buffer_.max_size()), [self = shared_from_this()](beast::error_code error, size_t) {
             if (!error) self->drain();
         });
     }
 
+    const Routes& routes() const { return shared_.routes; }
+
     static constexpr std::chrono::seconds lingerTime{2};
-    std::array<char, 16384> scratch_;
 
     beast::tcp_stream stream_;
-    beast::flat_buffer buffer_;
+    beast::flat_buffer buffer_;  // unparsed input, at most headerBytes of it
     std::optional<http::request_parser<http::string_body>> parser_;
+    size_t headFields_ = 0;
+    size_t bodyBytes_ = 0;  // this request's share of the body budget
+    // A chunked body takes its share of the budget chunk by chunk.
+    std::function<void(std::uint64_t, std::string_view, beast::error_code&)> onChunk_ =
+        [this](std::uint64_t size, std::string_view, beast::error_code& error) {
+            if (!takeBody(size_t(size))) error = overBudget;
+        };
     Response response_;
     std::optional<http::response_serializer<http::string_body>> textWriter_;
     std::optional<http::response_serializer<http::file_body>> fileWriter_;
-    const Routes& routes_;
+    Shared& shared_;
     const HttpLimits& limits_;
-    std::atomic<size_t>& open_;
 };
 
 }  // namespace
 
 struct HttpServer::Impl {
-    Routes routes;
-    HttpLimits limits;
+    Shared shared;
     int threads;
     net::io_context io;
     tcp::acceptor acceptor{io};
-    std::atomic<size_t> open{0};
+    // While no descriptor is left, accepting waits for a connection to close, or for this timer
+    // (a descriptor may also free elsewhere).
+    net::steady_timer retry{io};
+    std::atomic<bool> paused{false};
+
+    Impl(Routes routes, HttpLimits limits, int threads)
+        : shared{.routes = std::move(routes), .limits = limits, .closed = [this] { resume(); }}, threads(threads) {}
+    ~Impl() { shared.closed = nullptr; }  // connections the io context still holds end with it
 
     void accept() {
         acceptor.async_accept(net::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
             if (error == net::error::operation_aborted) return;
+            if (error == net::error::no_descriptors || error == boost::system::errc::too_many_files_open_in_system ||
+                error == net::error::no_buffer_space || error == net::error::no_memory)
+                return pause();
             if (!error) {
-                if (++open > limits.connections) {
-                    --open;  // too many at once: this one is closed unanswered
+                if (++shared.open > shared.limits.connections) {
+                    --shared.open;  // too many at once: this one is closed unanswered
                 } else {
                     socket.set_option(tcp::no_delay(true), error);
-                    std::make_shared<Session>(std::move(socket), routes, limits, open)->start();
+                    std::make_shared<Session>(std::move(socket), shared)->start();
                 }
             }
             accept();
         });
     }
+
+    void pause() {
+        retry.expires_after(std::chrono::milliseconds(500));
+        retry.async_wait([this](beast::error_code error) {
+            if (!error) resume();
+        });
+        paused = true;  // only now: a closing connection may resume at once
+    }
+
+    // Only the first of a closing connection and the timer takes accepting up again.
+    void resume() {
+        if (paused.exchange(false)) accept();
+    }
 };
 
-HttpServer::HttpServer(Routes routes, HttpLimits limits, int threads) : impl_(std::make_unique<Impl>()) {
-    impl_->routes = std::move(routes);
-    impl_->limits = limits;
-    impl_->threads = std::max(1, threads);
-}
+HttpServer::HttpServer(Routes routes, HttpLimits limits, int threads)
+    : impl_(std::make_unique<Impl>(std::move(routes), limits, std::max(1, threads))) {}
 
 HttpServer::~HttpServer() { stop(); }
 

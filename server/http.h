@@ -1,13 +1,24 @@
 // The HTTP layer: accepts connections, reads requests within limits and hands each whole request
 // to the routes. It knows no route: what a path means lives in game_server.h.
 //
-// What it holds against: a request head over `headerBytes` or with more than `headerFields`
-// fields (431), a body over the route's limit (413, refused from its announced length before a
-// byte of it is read), a client that takes longer than `requestTime` to send a request or to take
-// an answer (the connection is closed; slow clients wait on timers, never on threads), more than
-// `connections` open connections (new ones are closed at once), a request the parser cannot
-// read (400), and Nagle's delay on small answers (TCP_NODELAY). An answer may take as long as
-// the client keeps taking it; one that stalls for `requestTime` is dropped.
+// What it holds against, always answering with a JSON error where it answers at all:
+// - a request head over `headerBytes` or with more than `headerFields` fields (431); the
+//   trailers of a chunked body count against the same two limits (431), and are dropped once
+//   read, so a route only ever sees the head;
+// - a chunk line (size and extensions) longer than `headerBytes` (400), a chunk size that does
+//   not read (400), a body over the route's limit (413: refused from its announced length before
+//   a byte of it is read, or from the first chunk size that goes past it);
+// - transfer codings other than one final "chunked" (501; "chunked" repeated or not last: 400);
+// - more bodies held at once than `bodyBytes` over all connections (503);
+// - a client that takes longer than `requestTime` from the first byte of a request to its last
+//   (the connection is closed; slow clients wait on timers, never on threads), or longer than
+//   `requestTime` to send the first byte on a new connection, or `idleTime` on a kept-alive one;
+// - more than `connections` open connections (new ones are closed at once);
+// - no descriptor left: accepting stops until a connection closes (or, failing that, a moment
+//   has passed), and a file that cannot be opened for want of one is answered 503 by the routes;
+// - a request the parser cannot read (400), and Nagle's delay on small answers (TCP_NODELAY).
+// A connection holds at most `headerBytes` of unparsed input. An answer may take as long as the
+// client keeps taking it; one that stalls for `requestTime` is dropped.
 #pragma once
 
 #include <boost/beast/http.hpp>
@@ -32,6 +43,7 @@ using Response = std::variant<TextResponse, FileResponse>;
 struct HttpLimits {
     size_t headerBytes = 16 * 1024;
     size_t headerFields = 64;
+    size_t bodyBytes = size_t(32) << 20;   // request bodies held at once, over all connections
     std::chrono::seconds requestTime{10};  // to receive one request; the longest stall in an answer
     std::chrono::seconds idleTime{30};     // between requests on a kept-alive connection
     size_t connections = 4096;
@@ -46,6 +58,10 @@ struct Routes {
 
 // A text answer with the given status, content type and body.
 TextResponse textResponse(http::status status, std::string body, std::string_view contentType);
+
+// Raises this process's soft limit of open descriptors to its hard limit, so that the server
+// may hold as many connections as the system lets it. Gives the limit now in force.
+size_t raiseOpenFileLimit();
 
 class HttpServer {
 public:

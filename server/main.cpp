@@ -22,8 +22,9 @@ constexpr const char* usage = R"(usage: zephlark-server [options]
 Serves the web build and the game server's API (seasons, sync, hello, updates) on one origin.
 
   --root DIR          the web build to serve (default build/web)
-  --data DIR          the data folder (default data): seasons.json, updates/<game>/*.json and
-                      installers, and the SQLite database zephlark.db, created on first start
+  --data DIR          the data folder (default data): seasons.json (without it the game's own
+                      seasons document is served), updates/<game>/*.json and installers, and
+                      the SQLite database zephlark.db, created on first start
   --db ADDRESS        keep accounts in PostgreSQL instead, e.g. postgresql://user@host/db
                       (missing parts come from the PG* environment); servers sharing one
                       database may run side by side
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
                      options.config.root.c_str());
         return 1;
     }
+    // As many connections as the system lets this process hold; past that, accepting waits.
+    zl::server::raiseOpenFileLimit();
     std::unique_ptr<zl::server::Storage> storage;
     try {
         storage = zl::server::openStorage(options.db, options.config.data, options.threads);

@@ -4,3 +4,9 @@ add_test(NAME crossbuild.sim
          COMMAND node ${CMAKE_CURRENT_SOURCE_DIR}/crossbuild/compare.mjs
                  $<TARGET_FILE:zephlark-sim> ${ZL_WASM_BUILD_DIR}/tools/zephlark-sim.js)
 set_tests_properties(crossbuild.sim PROPERTIES LABELS crossbuild)
+
+# Recorded runs replay to the same bits natively and in the wasm build.
+add_test(NAME crossbuild.replay
+         COMMAND node ${CMAKE_CURRENT_SOURCE_DIR}/crossbuild/replay.mjs
+                 $<TARGET_FILE:zephlark-sim> ${ZL_WASM_BUILD_DIR}/tools/zephlark-sim.js)
+set_tests_properties(crossbuild.replay PROPERTIES LABELS crossbuild)

@@ -1,7 +1,8 @@
 # Server process tests (ctest label `server`): zephlark-server started as a process on loopback,
 # on SQLite and on a throwaway PostgreSQL cluster that pg_virtualenv makes for the run and
 # removes after it.
-add_executable(test_server_processes ${CMAKE_CURRENT_LIST_DIR}/server/processes.test.cpp)
+add_executable(test_server_processes ${CMAKE_CURRENT_LIST_DIR}/server/processes.test.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/server/descriptors.test.cpp)
 target_link_libraries(test_server_processes PRIVATE zl_server GTest::gtest_main)
 target_compile_definitions(test_server_processes PRIVATE ZL_SERVER_BINARY="$<TARGET_FILE:zephlark-server>")
 add_dependencies(test_server_processes zephlark-server)

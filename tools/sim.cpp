@@ -1,5 +1,6 @@
-// zephlark-sim: the headless simulator. Prints a generated track, a whole race driven by the bot,
-// or what the seasonal layer's rules give (today's season, the catalogue, document validation,
+// zephlark-sim: the headless simulator. Prints a generated track, a whole race driven by the bot
+// (or by held keys, or by shaky hands), the record of such a run and what a record replays to, or
+// what the seasonal layer's rules give (today's season, the catalogue, document validation,
 // typed keys, version comparison) as one line of JSON, for balancing and for comparing builds and
 // other implementations of the same rules. The same source links natively and, under Emscripten,
 // as a Node program; local dates follow the process's TZ in both.
@@ -27,6 +28,7 @@
 #include "progress/hud.h"
 #include "race/bot.h"
 #include "race/catalogue.h"
+#include "race/ghost.h"
 #include "race/race.h"
 #include "race/random.h"
 #include "race/snapshot_json.h"
@@ -40,7 +42,9 @@ using namespace zl;
 constexpr const char* usage =
     "usage: zephlark-sim track T\n"
     "       zephlark-sim race T [--skill S] [--perks engine=L,wings=L,booster=L,hull=L]\n"
-    "                           [--bot-seed N] [--max-time SEC]\n"
+    "                           [--bot-seed N] [--max-time SEC] [--hands bot|keys|shaky]\n"
+    "       zephlark-sim record T [T...] [the options of race]\n"
+    "       zephlark-sim replay FILE\n"
     "       zephlark-sim season MS [--doc FILE]\n"
     "       zephlark-sim catalogue [--doc FILE]\n"
     "       zephlark-sim validate FILE\n"
@@ -48,15 +52,33 @@ constexpr const char* usage =
     "       zephlark-sim version A B\n"
     "       zephlark-sim time SECONDS\n"
     "T is a track index 0..11 or a date key YYYY-MM-DD (that day's daily sprint).\n"
+    "--hands: the bot's own steering, the bot's choices as held keys (full lock or none), or the\n"
+    "bot's steering shaken every tick with random boost presses. record prints each run as a stored\n"
+    "record, one line per track, the bot's seed counting up from --bot-seed; replay drives each record in FILE (one per line) again and prints, one line each, its\n"
+    "finish and final state; it exits with 1 when a record does not finish at its own time.\n"
     "MS is an instant in milliseconds since the epoch; local dates follow the TZ environment variable.\n"
     "FILE is a seasons document; one that does not read, parse and validate gives the built-in one.\n";
+
+enum class Hands { bot, keys, shaky };
 
 struct RaceOptions {
     double skill = 1;
     Perks perks;
     std::uint64_t botSeed = 1;
     double maxTime = 900;
+    Hands hands = Hands::bot;
 };
+
+// What the chosen hands do this tick; every draw comes from `random`, so a run is its seed's.
+RaceInput handsInput(const Race& race, const RaceOptions& options, SeededRandom& random) {
+    RaceInput input = botInput(race, options.skill, [&random] { return random.next(); });
+    if (options.hands == Hands::keys) input.steer = input.steer > 0.3 ? 1 : input.steer < -0.3 ? -1 : 0;
+    if (options.hands == Hands::shaky) {
+        input.steer += random.range(-0.3, 0.3);
+        input.boost = input.boost || random.next() < 0.02;
+    }
+    return input;
+}
 
 bool allDigits(std::string_view text) {
     if (text.empty()) return false;
@@ -149,11 +171,10 @@ json trackJson(const TrackDef& def) {
 json raceJson(const TrackDef& def, const RaceOptions& options) {
     Race race(def, options.perks);
     SeededRandom botRandom(options.botSeed);
-    const auto random = [&botRandom] { return botRandom.next(); };
     std::vector<int> eventCounts(eventKindCount, 0);
     long long steps = 0;
     while (race.state != RaceState::done && race.t <= options.maxTime) {
-        race.update(1.0 / 60, botInput(race, options.skill, random));
+        race.update(tickSeconds, handsInput(race, options, botRandom));
         ++steps;
         for (const RaceEvent& event : race.events) ++eventCounts[static_cast<int>(event.kind)];
         race.events.clear();
@@ -180,12 +201,39 @@ json raceJson(const TrackDef& def, const RaceOptions& options) {
     return out;
 }
 
+// The run as its stored record; none when the race is not over within --max-time.
+std::optional<std::string> recordJson(const TrackDef& def, std::string_view day, const RaceOptions& options) {
+    SeededRandom random(options.botSeed);
+    const GhostRecord record = recordRun(Race(def, options.perks), std::string(day),
+                                         [&](const Race& race) { return handsInput(race, options, random); });
+    if (record.time == 0 || record.time > options.maxTime) return std::nullopt;
+    return writeGhost(record);
+}
+
+// One line of a replay: the record's claim, and where its inputs took a fresh race of its track.
+json replayJson(std::string_view line, bool& exact) {
+    const auto record = readGhost(line);
+    if (!record) return {{"error", "not a stored record"}};
+    const auto def = ghostTrack(*record);
+    if (!def) return {{"error", "no track has the record's seed and laps"}};
+    const RunReplay replay = replayRun(Race(*def, record->perks), *record);
+    exact = replay.exact;
+    json out = json::object();
+    out["exact"] = replay.exact;
+    out["claimed"] = record->time;
+    out["finished"] = replay.race.p.finished;
+    out["ticks"] = replay.ticks;
+    out["state"] = snapshotToJson(replay.race.snapshot());
+    return out;
+}
+
 // Reads the arguments after "race T".
 std::optional<RaceOptions> parseRaceOptions(const std::vector<std::string>& args, std::string& error) {
     RaceOptions options;
     for (std::size_t i = 0; i < args.size(); i += 2) {
         const std::string& name = args[i];
-        if (name != "--skill" && name != "--perks" && name != "--bot-seed" && name != "--max-time") {
+        if (name != "--skill" && name != "--perks" && name != "--bot-seed" && name != "--max-time" &&
+            name != "--hands") {
             error = "unknown option '" + name + "'";
             return std::nullopt;
         }
@@ -216,6 +264,14 @@ std::optional<RaceOptions> parseRaceOptions(const std::vector<std::string>& args
                 return std::nullopt;
             }
             options.botSeed = *seed;
+        } else if (name == "--hands") {
+            if (value == "bot") options.hands = Hands::bot;
+            else if (value == "keys") options.hands = Hands::keys;
+            else if (value == "shaky") options.hands = Hands::shaky;
+            else {
+                error = "--hands must be bot, keys or shaky, not '" + value + "'";
+                return std::nullopt;
+            }
         } else {
             auto seconds = parseReal(value);
             if (!seconds || *seconds < 0) {
@@ -396,6 +452,52 @@ int print(const json& out) {
     return 0;
 }
 
+// "record T [T...] [options]": one stored record per track, printed once all are driven.
+int recordCommand(const std::vector<std::string>& args) {
+    std::size_t optionsAt = 1;
+    while (optionsAt < args.size() && !args[optionsAt].starts_with("--")) ++optionsAt;
+    if (optionsAt == 1) return fail("record needs a track: an index 0..11 or a date key YYYY-MM-DD");
+    std::string error;
+    auto options = parseRaceOptions({args.begin() + static_cast<std::ptrdiff_t>(optionsAt), args.end()}, error);
+    if (!options) return fail(error);
+    std::string lines;
+    for (std::size_t i = 1; i < optionsAt; ++i) {
+        auto def = parseTrack(args[i]);
+        if (!def) return fail("no such track '" + args[i] + "': give an index 0..11 or a date key YYYY-MM-DD");
+        RaceOptions run = *options;
+        run.botSeed += i - 1;
+        auto record = recordJson(*def, def->index < 0 ? args[i] : "", run);
+        if (!record) return fail("the race on '" + args[i] + "' was not over within --max-time");
+        lines += *record + '\n';
+    }
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
+    return 0;
+}
+
+// Every line of FILE replayed, one line of output each: 0 when all finish at their own times, 1
+// when some do not, 2 when FILE cannot be read or a line is no record of a known track.
+int replayCommand(const std::vector<std::string>& args) {
+    if (args.size() != 2) return fail(args.size() < 2 ? "replay needs a file" : "replay takes one file");
+    auto text = readFile(args[1]);
+    if (!text) return fail("cannot read '" + args[1] + "'");
+    int status = 0, records = 0;
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        const std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        if (line.empty()) continue;
+        ++records;
+        bool exact = false;
+        const json out = replayJson(line, exact);
+        print(out);
+        if (out.contains("error")) status = 2;
+        else if (!exact && status == 0) status = 1;
+    }
+    if (records == 0) return fail("'" + args[1] + "' holds no record");
+    if (status == 2) std::fputs("zephlark-sim: a line of the file is no record of a known track\n", stderr);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -410,6 +512,8 @@ int main(int argc, char** argv) {
         if (!seasonal->error.empty()) return fail(seasonal->error);
         return print(seasonal->out);
     }
+    if (command == "replay") return replayCommand(args);
+    if (command == "record") return recordCommand(args);
     if (command != "track" && command != "race") return fail("unknown command '" + command + "'");
     if (args.size() < 2) return fail(command + " needs a track: an index 0..11 or a date key YYYY-MM-DD");
     auto def = parseTrack(args[1]);

@@ -49,6 +49,12 @@ test("bad arguments get a message on stderr and status 2", () => {
     [["race", "0", "--bot-seed", "-3"], /--bot-seed/],
     [["race", "0", "--max-time", "soon"], /--max-time/],
     [["race", "0", "--laps", "2"], /unknown option '--laps'/],
+    [["race", "0", "--hands", "feet"], /--hands must be bot, keys or shaky/],
+    [["record", "0", "--max-time", "10"], /not over within --max-time/],
+    [["record", "--hands", "keys"], /record needs a track/],
+    [["record", "0", "12"], /no such track '12'/],
+    [["replay"], /replay needs a file/],
+    [["replay", "/nonexistent/records"], /cannot read/],
     [["season"], /season needs an instant/],
     [["season", "soon"], /no such instant 'soon'/],
     [["season", "1e17"], /no such instant/],
@@ -123,6 +129,38 @@ test("race runs the bot to the finish or the time limit", () => {
   assert.deepEqual(solo.rivals, []);
   assert.equal(solo.place, 1);
   assert.equal(solo.laps.length, 2);
+});
+
+test("record prints a run that replay drives again to its time; an edited one is not exact", () => {
+  const dir = mkdtempSync(join(tmpdir(), "zl-replay-"));
+  try {
+    const recorded = run("record", "2026-12-16", "--hands", "keys", "--perks", "engine=2");
+    assert.equal(recorded.status, 0, recorded.err);
+    const record = JSON.parse(recorded.out);
+    assert.equal(record.day, "2026-12-16");
+    assert.deepEqual(record.perks, { engine: 2, wings: 0, booster: 0, hull: 0 });
+    const slower = { ...record, time: record.time + 1 / 60 };
+    const file = join(dir, "records");
+    writeFileSync(file, [JSON.stringify(record), JSON.stringify(slower)].join("\n"));
+    const replayed = run("replay", file);
+    assert.equal(replayed.status, 1, "one record is not exact");
+    const [same, edited] = replayed.out.trim().split("\n").map((line) => JSON.parse(line));
+    assert.deepEqual(Object.keys(same), ["exact", "claimed", "finished", "ticks", "state"]);
+    assert.equal(same.exact, true);
+    assert.equal(same.finished, record.time);
+    assert.equal(same.state.state, "done");
+    assert.equal(edited.exact, false);
+    assert.equal(edited.finished, record.time);
+
+    writeFileSync(file, JSON.stringify(record) + "\nnot a record\n");
+    const bad = run("replay", file);
+    assert.equal(bad.status, 2);
+    assert.deepEqual(JSON.parse(bad.out.trim().split("\n")[1]), { error: "not a stored record" });
+    writeFileSync(file, "");
+    assert.match(run("replay", file).err, /holds no record/);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 // A seasons document in a file of its own: the built-in one with changes.

@@ -8,17 +8,27 @@
 // Calls on an element that is not in the page do nothing.
 
 var zlDomLibrary = {
+  // Texts cross whole, NUL included, through the browser's own encoder and decoder: an unpaired
+  // surrogate becomes U+FFFD and never takes the character after it along.
   $zlText: {
     read: function (ptr, length) {
-      return UTF8ToString(ptr, length);
+      return length > 0 ? new TextDecoder('utf-8', { ignoreBOM: true }).decode(HEAPU8.subarray(ptr, ptr + length)) : '';
     },
     // [pointer, byte length] of a copy of text in the game's memory; the receiver frees it.
     give: function (text) {
-      text = String(text);
-      var bytes = lengthBytesUTF8(text);
-      var ptr = _zl_web_alloc(bytes);
-      stringToUTF8(text, ptr, bytes + 1);
-      return [ptr, bytes];
+      var bytes = new TextEncoder().encode(String(text));
+      var ptr = _zl_web_alloc(bytes.length);
+      HEAPU8.set(bytes, ptr);
+      HEAPU8[ptr + bytes.length] = 0;
+      return [ptr, bytes.length];
+    },
+    // The JSON text of a value, its texts first made well formed: JSON.stringify writes an
+    // unpaired surrogate as an escape that the game's strict reader refuses, whole text and all.
+    json: function (value) {
+      return JSON.stringify(value, function (key, v) {
+        if (typeof v !== 'string') return v;
+        return v.toWellFormed ? v.toWellFormed() : new TextDecoder('utf-8', { ignoreBOM: true }).decode(new TextEncoder().encode(v));
+      });
     },
   },
 
@@ -133,7 +143,7 @@ var zlDomLibrary = {
       found.push([e.id, e.getAttribute(name)]);
       e.removeAttribute(name);
     });
-    var given = zlText.give(JSON.stringify(found));
+    var given = zlText.give(zlText.json(found));
     HEAP32[textPtr >> 2] = given[0];
     HEAP32[lengthPtr >> 2] = given[1];
   },

@@ -20,6 +20,8 @@ mergeInto(LibraryManager.library, {
       botInput: function (skill) { return ask('botInput', skill); },
       Race: function (i) { return ask('Race', i); },
       ordinal: function (n) { return ask('ordinal', n); },
+      stored: function (key) { return ask('stored:' + key); },
+      restore: function (key) { return ask('restore:' + key); },
     };
     ['race', 'def', 'ghost', 'ui', 'save', 'view', 'art', 'paused', 'ended', 'quality', 'demoQuality', 'dpr'].forEach(function (name) {
       Object.defineProperty(zl, name, { enumerable: true, get: function () { return ask(name); } });
@@ -44,6 +46,7 @@ mergeInto(LibraryManager.library, {
       setNow: function (day) { return ask('setNow:' + day); },
       points: function (n) { return ask('points', n); },
       gems: function (n) { return ask('gems', n); },
+      give: function (n) { return ask('give', n); },
       open: function (view) { return ask('open:' + view); },
     };
   },

@@ -50,6 +50,11 @@ EMSCRIPTEN_KEEPALIVE void zl_input_resize() {
 EMSCRIPTEN_KEEPALIVE void zl_input_gesture() {
     if (auto* s = sink()) s->onGesture();
 }
+// key: the stored key another page changed; freed here.
+EMSCRIPTEN_KEEPALIVE void zl_input_stored(char* key, int keyLength) {
+    std::string name = zl::adoptText(key, keyLength);
+    if (auto* s = sink()) s->onStored(name);
+}
 }
 
 namespace zl {

@@ -1,8 +1,8 @@
 // The Window port's JavaScript half (an Emscripten --js-library), called from web/input.cpp.
 // Implements: window size and pixel ratio, the query text, the locale's number format, pointer
 // capture on <canvas id="game">, and the listeners that forward events to the game: pointers on
-// the drawing surface; keys, focus loss, resize and page hide on the window; visibility on the
-// document; and window-wide capture-phase gestures that let audio start.
+// the drawing surface; keys, focus loss, resize, page hide and another page's stored changes on the
+// window; visibility on the document; and window-wide capture-phase gestures that let audio start.
 
 mergeInto(LibraryManager.library, {
   zl_window_width: function () {
@@ -67,6 +67,12 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('blur', function () { _zl_input_blur(); });
     window.addEventListener('resize', function () { _zl_input_resize(); });
     window.addEventListener('pagehide', function () { _zl_input_pagehide(); });
+    // Another page of this origin changed a stored key (null: the whole storage was cleared).
+    window.addEventListener('storage', function (ev) {
+      if (ev.key === null) return;
+      var name = zlText.give(ev.key);
+      _zl_input_stored(name[0], name[1]);
+    });
     document.addEventListener('visibilitychange', function () {
       _zl_input_visibility(document.visibilityState === 'hidden' ? 1 : 0);
     });

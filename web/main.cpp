@@ -114,6 +114,10 @@ ordered_json metaAnswer(std::string_view cmd, double arg) {
         store->save();
         return true;
     }
+    if (cmd == "give") {  // gems earned, as a reward pays them
+        store->give(zl::Reward::ofGems(static_cast<int>(arg)));
+        return true;
+    }
     if (cmd.starts_with("open:")) {
         meta.open(cmd.substr(5));
         return true;
@@ -190,6 +194,15 @@ ordered_json debugAnswer(std::string_view cmd, double arg) {
     if (cmd == "Race") return raceJson(zl::Race(zl::trackDef(trackIndex(arg))));
     if (cmd == "ordinal") return zl::ordinal(std::isfinite(arg) ? static_cast<long long>(std::clamp(arg, -1e15, 1e15)) : 0);
     if (cmd.starts_with("meta.")) return metaAnswer(cmd.substr(5), arg);
+    // A stored text as the store port hands it to the game; "restore:" writes it back through the
+    // port as it came.
+    if (cmd.starts_with("stored:") || cmd.starts_with("restore:")) {
+        const std::string_view key = cmd.substr(cmd.find(':') + 1);
+        zl::StoreRead read = app->store.get(key);
+        if (read.status != zl::StoreStatus::ok) return ordered_json();
+        if (cmd.starts_with("restore:")) return app->store.set(key, read.text);
+        return read.text;
+    }
     return ordered_json();
 }
 

@@ -24,7 +24,7 @@ mergeInto(LibraryManager.library, {
       promise.then(function (value) {
         var text;
         try {
-          text = JSON.stringify(value === undefined ? null : value);
+          text = zlText.json(value === undefined ? null : value);
         } catch (e) {
           text = 'null';  // a value JSON cannot hold (cycles): resolved, with nothing readable
         }
@@ -36,7 +36,7 @@ mergeInto(LibraryManager.library, {
       });
     },
     give: function (value, textPtr, lengthPtr) {
-      var given = zlText.give(JSON.stringify(value));
+      var given = zlText.give(zlText.json(value));
       HEAP32[textPtr >> 2] = given[0];
       HEAP32[lengthPtr >> 2] = given[1];
     },

@@ -45,7 +45,7 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  zl_store_keys__deps: ['$zlStore'],
+  zl_store_keys__deps: ['$zlStore', '$zlText'],
   zl_store_keys: function (textPtr, lengthPtr) {
     var keys = [];
     try {
@@ -54,7 +54,7 @@ mergeInto(LibraryManager.library, {
     } catch (e) {
       return 0;
     }
-    zlStore.give(JSON.stringify(keys), textPtr, lengthPtr);
+    zlStore.give(zlText.json(keys), textPtr, lengthPtr);
     return 1;
   },
 });

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "host/gtk/http_get.h"
 #include "host/identity.h"
 #include "host/page_script.h"
 #include "platform/content_type.h"
@@ -269,85 +270,8 @@ std::string GtkShell::openUrl(const std::string& address) {
     return "the system could not open " + address + ": " + errorText(error);
 }
 
-namespace {
-
-// One GET read in pieces, so that an answer longer than its bound is dropped before it is held.
-struct Download {
-    SoupMessage* message;
-    size_t maxBytes;
-    std::function<void(HttpAnswer)> done;
-    GInputStream* stream = nullptr;
-    HttpAnswer answer;
-
-    ~Download() {
-        if (stream) g_object_unref(stream);
-        g_object_unref(message);
-    }
-};
-
-constexpr gsize downloadPiece = 64 * 1024;
-
-void finishDownload(std::unique_ptr<Download> download) {
-    auto done = std::move(download->done);
-    HttpAnswer answer = std::move(download->answer);
-    download.reset();  // closes the connection of an answer dropped half-read
-    done(std::move(answer));
-}
-
-void dropTooLarge(std::unique_ptr<Download> download) {
-    download->answer = {0, {}, "the answer is larger than " + std::to_string(download->maxBytes) + " bytes"};
-    finishDownload(std::move(download));
-}
-
-void readPiece(std::unique_ptr<Download> download) {
-    GInputStream* stream = download->stream;
-    g_input_stream_read_bytes_async(
-        stream, downloadPiece, G_PRIORITY_DEFAULT, nullptr,
-        +[](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Download> download(static_cast<Download*>(data));
-            GError* error = nullptr;
-            GBytes* piece = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
-            if (!piece) {
-                download->answer = {0, {}, errorText(error)};
-                return finishDownload(std::move(download));
-            }
-            gsize size = 0;
-            auto* bytes = static_cast<const char*>(g_bytes_get_data(piece, &size));
-            const bool tooLarge = download->answer.body.size() + size > download->maxBytes;
-            if (!tooLarge && size > 0) download->answer.body.append(bytes, size);
-            g_bytes_unref(piece);
-            if (tooLarge) return dropTooLarge(std::move(download));
-            if (size == 0) return finishDownload(std::move(download));
-            readPiece(std::move(download));
-        },
-        download.release());
-}
-
-}  // namespace
-
-void GtkShell::httpGet(const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)> done) {
-    SoupMessage* message = soup_message_new("GET", url.c_str());
-    if (!message) return done({0, {}, "not an address: " + url});
-    soup_message_headers_append(soup_message_get_request_headers(message), "Cache-Control",
-                                "no-store");
-    soup_session_send_async(
-        http_, message, G_PRIORITY_DEFAULT, nullptr,
-        +[](GObject* session, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Download> download(static_cast<Download*>(data));
-            GError* error = nullptr;
-            download->stream = soup_session_send_finish(SOUP_SESSION(session), result, &error);
-            if (!download->stream) {
-                download->answer.error = errorText(error);
-                return finishDownload(std::move(download));
-            }
-            download->answer.status = static_cast<int>(soup_message_get_status(download->message));
-            SoupMessageHeaders* headers = soup_message_get_response_headers(download->message);
-            if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
-                static_cast<guint64>(soup_message_headers_get_content_length(headers)) > download->maxBytes)
-                return dropTooLarge(std::move(download));
-            readPiece(std::move(download));
-        },
-        new Download{message, maxBytes, std::move(done), nullptr, {}});
+CancelGet GtkShell::httpGet(const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)> done) {
+    return soupGet(http_, url, maxBytes, downloadStallTime, std::move(done));
 }
 
 std::string GtkShell::launchInstaller(const std::string& installer) {

@@ -22,7 +22,7 @@ public:
     WindowState windowState() const override;
     std::string shellVersion() const override;
     std::string openUrl(const std::string& address) override;
-    void httpGet(const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)> done) override;
+    CancelGet httpGet(const std::string& url, size_t maxBytes, std::function<void(HttpAnswer)> done) override;
     std::string launchInstaller(const std::string& installer) override;
 
     // Called once the window and the web view exist, before the page loads (test driver).

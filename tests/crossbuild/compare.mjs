@@ -1,7 +1,6 @@
 // Runs the native simulator and its Node (wasm) build on the same arguments and checks that they
-// agree: texts, whole numbers, member names and list lengths exactly, other numbers within 1e-9
-// (relative beyond 1). The two maths libraries' cosines differ in the last bits, so the generated
-// heights and curves are not equal to the letter.
+// agree to the last bit: texts, numbers, member names and list lengths. The road is laid with the
+// race's own cosine, not the C library's, whose last bits differ between the two builds.
 // The seasonal commands run with TZ set to a zone with daylight saving: local dates come from the
 // C library natively and from the JavaScript Date under Node, and both must follow the zone.
 // Usage: node compare.mjs NATIVE_SIM NODE_SIM_JS
@@ -35,7 +34,7 @@ const runs = [
   ["key", " quv-7h2kq 9xm4v.bzoc8_pd6tr "], ["version", "0.2.10", "0.2.9"], ["time", "83.456"],
 ];
 const env = { ...process.env, TZ: "Europe/Berlin" };
-const tolerance = 1e-9;
+const tolerance = 0;
 
 function simulate(command, args) {
   const r = spawnSync(command, args, { encoding: "utf8", maxBuffer: 64 << 20, env });

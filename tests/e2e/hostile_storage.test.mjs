@@ -11,18 +11,21 @@ import { gameTest, until } from './harness.mjs';
 // Keys that work together stand apart in this list (the save, the layer's record and the ghost;
 // the player key, the device and the key switch): they go bad in different starts, so each is read
 // and checked while the others are bad.
-const today = new Date().toISOString().slice(0, 10);  // the race side's UTC day
+// The race side's UTC day: the one the file started on, or a later one should it run past midnight.
+const utcDay = () => new Date().toISOString().slice(0, 10);
+const startDay = utcDay();
+const isToday = (day) => day === startDay || day === utcDay();
 const keys = {
   'zephlark.save.v1': ['{"v":1,"place":{"0":1},"time":{"0":61.5},"coins":777,"spent":0,"perks":{},' +
     '"daily":{"day":"","best":0,"plays":0},"races":3,"wins":1,"crystals":40,"settings":{"sound":false,"music":false}}',
   (save) => save.coins >= 777 && save.races === 4 && save.wins === 1 && save.crystals >= 40 && save.place['0'] === 1 &&
-    save.time['0'] === 61.5 && save.daily.day === today && save.settings.sound === false && save.settings.music === false],
+    save.time['0'] === 61.5 && isToday(save.daily.day) && save.settings.sound === false && save.settings.music === false],
   'quolma.qm.zephlark': ['{"v":1,"gems":120,"inv":["aurora-ship"],"eq":{},"fx":"auto",' +
     '"daily":{"last":"","step":0,"total":0},"seasons":{},"pend":0,"synced":false,"seq":0}',
   (meta) => meta.gems >= 120 && meta.inv.includes('aurora-ship')],
   // Of another track: read by the daily sprint, never shown; today's first sprint takes its place.
   'zephlark.ghost.v1': ['{"v":1,"day":"2026-12-16","seed":1,"laps":2,"perks":{"engine":0,"wings":0,"booster":0,' +
-    '"hull":0},"time":42.5,"steer":"A","boost":[]}', (ghost) => ghost.v === 1 && ghost.day === today],
+    '"hull":0},"time":42.5,"steer":"A","boost":[]}', (ghost) => ghost.v === 2 && isToday(ghost.day)],
   'quolma.player': ['qk_0123456789abcdefghjk'],
   'quolma.device': ['abcdefgh1234'],
   'quolma.keyon': ['0'],

@@ -1,6 +1,6 @@
 // The game's stored records: the save data, the stored run (read, restored, raced a little) and the
 // ghost of the daily sprint (read, written back, replayed).
-#include "game/ghost.h"
+#include "race/ghost.h"
 #include "progress/save.h"
 #include "race/catalogue.h"
 #include "race/snapshot_json.h"

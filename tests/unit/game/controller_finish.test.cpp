@@ -17,6 +17,39 @@ TEST_F(ControllerTest, FourthPlaceEarnsPlaceCoinsPlusPickupsAndLoses) {
     EXPECT_EQ(loadSave(store), save);  // written at once
 }
 
+// The game open in two pages on one device: each finish and each garage purchase builds on what
+// the other page stored, so the coins of both races add up and are spent once.
+TEST_F(ControllerTest, TwoPagesCoinsAddUp) {
+    SaveData otherSave = defaultSave();
+    RecordingDom otherDom;
+    RaceController other{ControllerEnv{store, clock, sound, window, otherSave, {}}};
+    Screens otherScreens{otherDom, clock, otherSave, other.actions(), ScreenEnv{}};
+    other.attach(otherScreens);
+    ctrl.saved().load();
+    other.saved().load();
+
+    ctrl.play(0);
+    other.play(0);
+    finish(1, 60, 10, 10);  // 60 + 10 coins
+    Race& race = *other.race();
+    race.state = RaceState::done;
+    race.p.place = 2;
+    race.p.finished = 65;
+    race.p.coins = race.p.crystals = 5;
+    other.finishRace();  // 40 + 5 coins
+    EXPECT_EQ(otherSave.coins, 115);
+    EXPECT_EQ(otherSave.races, 2);
+    EXPECT_EQ(otherSave.crystals, 15);
+    EXPECT_EQ(otherSave.place.at(0), 1);  // the better place, from the first page
+    EXPECT_EQ(loadSave(store), otherSave);
+
+    otherScreens.click("perk", "hull");  // 90 of the 115
+    screens.click("perk", "hull");       // the second level, 200, is beyond the 25 left
+    EXPECT_EQ(save, otherSave);
+    EXPECT_EQ(save.spent, 90);
+    EXPECT_EQ(perkLevel(save, "hull"), 1);
+}
+
 TEST_F(ControllerTest, CountsAtTheirBoundStayThere) {
     save.coins = save.crystals = save.wins = save.races = maxCount;
     ctrl.play(0);

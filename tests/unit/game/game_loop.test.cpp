@@ -83,6 +83,22 @@ TEST_F(GameTest, StorageThatRefusesWritesIsToldOnce) {
     EXPECT_EQ(game.save().races, 1);
 }
 
+// A save that cannot be read is set aside before the game writes its fresh one, and the settings
+// say so once; the other screens and later visits say nothing of it.
+TEST_F(GameTest, AnUnreadableSaveIsSetAsideAndTheSettingsSayItOnce) {
+    store.items[std::string(saveKey)] = "{\"v\":1,\"coins\":777,";
+    game.boot();
+    startRacing(0);
+    EXPECT_EQ(store.items[std::string(saveKey) + ".bad"], "{\"v\":1,\"coins\":777,");
+    game.controller().menu();
+    EXPECT_EQ(dom.textOf("ui").find(progressSetAsideLine), std::string::npos);
+    game.screens().click("settings", {});
+    EXPECT_NE(dom.textOf("ui").find(progressSetAsideLine), std::string::npos);
+    game.screens().click("menu", {});
+    game.screens().click("settings", {});
+    EXPECT_EQ(dom.textOf("ui").find(progressSetAsideLine), std::string::npos);
+}
+
 TEST_F(GameTest, BootShowsTheMenuAndFadesTheSplash) {
     game.boot();
     EXPECT_EQ(screen.width(), 560);

@@ -1,5 +1,5 @@
-// The ghost of the best daily sprint: its steering code, its stored record, its exact replay beside a
-// later run, the gap, and every stored record that is no ghost of today's sprint.
+// The ghost of the best daily sprint: its stored record, its exact replay beside a later run, the
+// gap, and every stored record that is no ghost of today's sprint.
 #include <cmath>
 
 #include "game/loop.h"
@@ -8,40 +8,6 @@
 
 namespace zl::test {
 namespace {
-
-TEST(GhostSteering, CodeKeepsEveryTickInHundredths) {
-    auto ticks = [](std::initializer_list<std::pair<double, int>> runs) {
-        std::vector<RaceInput> out;
-        for (auto [steer, count] : runs) out.insert(out.end(), static_cast<std::size_t>(count), RaceInput{steer, false});
-        return out;
-    };
-    std::vector<RaceInput> drag;  // a finger sliding to and fro, a new value nearly every tick
-    for (int i = 0; i < 600; ++i) drag.push_back({std::sin(i / 40.0) * 0.8, false});
-    struct Case {
-        const char* name;
-        std::vector<RaceInput> inputs;
-        std::size_t atMost;  // letters
-    };
-    const Case cases[] = {
-        {"nothing", {}, 0},
-        {"held keys", ticks({{0, 180}, {1, 200}, {0, 3}, {-1, 70000 / 100}, {1, 1}}), 20},
-        {"full swings every tick", ticks({{-1, 1}, {1, 1}, {-1, 1}, {1, 1}}), 12},
-        {"odd values round to hundredths", ticks({{0.333, 2}, {-0.666, 1}, {7, 1}, {-0.005, 1}}), 12},
-        {"a drag", drag, 600},
-    };
-    for (const Case& c : cases) {
-        const std::string code = encodeSteering(c.inputs);
-        EXPECT_LE(code.size(), c.atMost) << c.name;
-        EXPECT_EQ(code.find_first_of("\"\\"), std::string::npos) << c.name;
-        auto decoded = decodeSteering(code);
-        ASSERT_TRUE(decoded) << c.name;
-        ASSERT_EQ(decoded->size(), c.inputs.size()) << c.name;
-        for (std::size_t i = 0; i < decoded->size(); ++i)
-            ASSERT_EQ((*decoded)[i], steppedInput(c.inputs[i])) << c.name << " tick " << i;
-    }
-    EXPECT_EQ(steppedInput({0.333, true}), (RaceInput{0.33, true}));
-    EXPECT_EQ(steppedInput({-7, false}).steer, -1);
-}
 
 class GhostTest : public ControllerTest {
 protected:
@@ -176,7 +142,7 @@ TEST_F(GhostTest, ForeignCorruptOrInconsistentRecordsAreNoGhost) {
         {"missing", std::nullopt},
         {"not JSON", "{\"v\":1,"},
         {"a list", "[1,2]"},
-        {"version 2", replaced("v", "2")},
+        {"version 1: a road laid with the C library's cosine", replaced("v", "1")},
         {"yesterday's", with([](GhostRecord& r) { r.day = "2026-12-15"; })},
         {"another track", with([](GhostRecord& r) { r.seed ^= 1; })},
         {"three laps", with([](GhostRecord& r) { r.laps = 3; })},

@@ -37,6 +37,52 @@ TEST(PlayerKey, MadeOnceFromRandomBytesAndKept) {
     EXPECT_NE(store.items["quolma.player"], "qk_tooshort");
 }
 
+// A stored key kept carelessly (by hand, by a backup tool, by another program) is mended and
+// stored mended; look-alikes are not mapped as in a typed key, so an older key keeps its i, l, o
+// and u. What is still no key is lost: a new key takes its place.
+TEST(PlayerKey, AStoredKeyIsRepairedOrReplaced) {
+    const std::string key = "qk_7h2kq9xm4vbz0c8pd6tr", older = "qp_abcdefghijklmnopqrstuvwx";
+    struct Case {
+        std::string stored;
+        std::string key;  // "" when it is replaced
+    } cases[] = {
+        {key + "\n", key},
+        {" " + key, key},
+        {"\t" + key + "\r\n", key},
+        {"\xEF\xBB\xBF" + key, key},                   // a byte-order mark
+        {"\xEF\xBB\xBF QK_7H2KQ9XM4VBZ0C8PD6TR \n", key},  // all of it, in capitals
+        {"QP_ABCDEFGHIJKLMNOPQRSTUVWX", older},
+        {older + " ", older},
+        {"qk_7h2kq9xm4vbz0c8pd6to", ""},  // an o is no zero in a stored key
+        {"qk_7h2kq9xm4v bz0c8pd6tr", ""},
+        {"\xC2\xA0" + key, ""},  // no-break space: not ASCII white space
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" + key, ""},
+        {"QUV-7H2KQ-9XM4V-BZ0C8-PD6TR", ""},  // the display form is typed, never stored
+        {"qk_7h2kq9xm4vbz0c8pd6t", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        test::MemoryStore store;
+        test::CountingRandom random;
+        store.items["quolma.player"] = c.stored;
+        EXPECT_EQ(playerKeyLost(store), c.key.empty()) << c.stored;
+        const std::string got = playerKey(store, random);
+        if (c.key.empty()) {
+            EXPECT_TRUE(isPlayerKey(got) && got != key) << c.stored;
+            EXPECT_EQ(random.calls, 1) << c.stored;
+        } else {
+            EXPECT_EQ(got, c.key) << c.stored;
+            EXPECT_EQ(random.calls, 0) << c.stored;
+        }
+        EXPECT_EQ(store.items["quolma.player"], got) << c.stored;
+        EXPECT_FALSE(playerKeyLost(store)) << c.stored;
+    }
+    test::MemoryStore none;
+    EXPECT_FALSE(playerKeyLost(none));  // no key yet: nothing to lose
+    none.items["quolma.keyon"] = "1";
+    EXPECT_TRUE(playerKeyLost(none));  // on, and its key gone
+}
+
 TEST(PlayerKey, AStoreThatFailsGivesNoKey) {
     test::CountingRandom random;
     test::MemoryStore unreadable;

@@ -27,6 +27,7 @@ namespace zl {
 namespace {
 
 using test::RecordingCanvas;
+using json = nlohmann::ordered_json;
 
 struct Layer : ::testing::Test {
     test::ScopedTz tz{"UTC"};
@@ -490,6 +491,29 @@ TEST_F(Layer, HidingThePageSyncsOnlyWhatChangedSinceTheLastSync) {
     meta.onVisibility(true);
     ASSERT_EQ(http.pending(), 1u);
     EXPECT_TRUE(http.sent.back().keepalive);
+}
+
+// A stored key beyond repair names an account out of reach: the device's 500 gems, its look and its
+// season points go whole to the new key's account with its first synchronisation, as a new key's.
+TEST_F(Layer, AKeyBeyondRepairIsReplacedAndTheNewAccountGetsEverything) {
+    store.set("quolma.keyon", "1");
+    store.set("quolma.player", "qk_0000o111112222233333");
+    store.set("quolma.qm.zephlark", R"({"v":1,"gems":500,"inv":["aurora-ship"],"seasons":{"winter-2026":{"pts":40}},)"
+                                    R"("pend":0,"synced":true,"seq":7})");
+    start();
+    ASSERT_TRUE(http.respond(503));  // the seasons document
+    clock.advance(1200);
+    ASSERT_EQ(http.pending(), 1u);
+    const json body = json::parse(http.sent.back().body);
+    EXPECT_EQ(body["delta"], 500);
+    EXPECT_EQ(body["id"], 1);
+    EXPECT_EQ(body["inv"], json::array({"aurora-ship"}));
+    EXPECT_EQ(body["seasons"]["winter-2026"]["pts"], 40);
+    EXPECT_EQ(body["player"], store.get("quolma.player").text);
+    EXPECT_NE(body["player"], "qk_0000o111112222233333");
+    ASSERT_TRUE(http.respond(200, R"({"gems":500,"inv":["aurora-ship"]})"));
+    EXPECT_EQ(record().gems, 500);
+    EXPECT_EQ(record().pend, 0);
 }
 
 TEST_F(Layer, BeforeInitNothingHappens) {

@@ -282,6 +282,15 @@ TEST(SeasonsDocument, Validation) {
     }
 }
 
+TEST(SeasonsDocument, ItsTextReadsBackAsTheSameDocument) {
+    SeasonsFile file = builtInSeasons();
+    file.seasons[0].tagline = "Quotes \" and \\ and \u00e9 stay";
+    file.seasons[1].palette.glow = "";
+    file.seasons[6].dates->clear();  // an entry with dates that never run
+    EXPECT_EQ(parseSeasonsFile(seasonsFileText(builtInSeasons())), builtInSeasons());
+    EXPECT_EQ(parseSeasonsFile(seasonsFileText(file)), file);
+}
+
 TEST(SeasonsDocument, MembersOfOtherTypesReadAsMissing) {
     json doc = builtInJson();
     doc["updated"] = 20270101;

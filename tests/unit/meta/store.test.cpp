@@ -227,6 +227,63 @@ TEST(MetaStore, GiveAndSpend) {
     EXPECT_EQ(f.written()["eq"], json::object());
 }
 
+// Two pages of the game on one device, each with its store over the same storage: every change
+// builds on what the other stored, so their gains add up and a gift is taken once.
+TEST(MetaStore, TwoPagesGainsAddUp) {
+    Fixture f;
+    MetaStore a = f.make(), b = f.make();
+    CurrentSeason season = *currentSeasonOn(builtInSeasons(), "2026-12-16");
+    const auto track = buildRewardTrack(season, gameLookSlots, "coins");
+    a.give(Reward::ofGems(30));
+    b.give(Reward::ofGems(12));
+    b.give(Reward::ofItem("winter-ship"));
+    a.addPoints(season.key, 10);
+    b.addPoints(season.key, 20);
+    ASSERT_TRUE(a.claimDaily("2026-12-16"));
+    EXPECT_FALSE(b.claimDaily("2026-12-16"));  // taken in the other page today
+    ASSERT_TRUE(b.claim(season.key, track, 0, false));
+    EXPECT_FALSE(a.claim(season.key, track, 0, false));
+    EXPECT_TRUE(a.spend(2));
+
+    EXPECT_TRUE(b.takeIn());
+    EXPECT_FALSE(b.takeIn());  // nothing new since
+    EXPECT_EQ(a.record(), b.record());
+    const MetaRecord& r = a.record();
+    EXPECT_EQ(r.gems, 30 + 12 + 10 + track[0].free.amount - 2);
+    EXPECT_EQ(r.pend, r.gems);
+    EXPECT_EQ(r.inv, std::vector<std::string>{"winter-ship"});
+    EXPECT_EQ(r.seasons.at(season.key).pts, 30);
+    EXPECT_EQ(parseMeta(f.storage.items[storageKey]), r);
+
+    // A page whose write was refused keeps its own record: it is the newer one, and its next write
+    // stores it.
+    f.storage.failWrites = true;
+    a.give(Reward::ofGems(5));
+    f.storage.failWrites = false;
+    b.give(Reward::ofGems(1));
+    EXPECT_FALSE(a.takeIn());
+    EXPECT_EQ(a.record().gems, r.gems);
+}
+
+// A stored record that cannot be read is kept under its key and ".bad" (the newest one) before
+// anything is written over it; a readable one leaves no copy.
+TEST(MetaStoreLoad, AnUnreadableRecordIsKeptAside) {
+    const std::string aside = storageKey + ".bad";
+    for (const char* text : {"{\"v\":1,", "[1,2]", "null", "42", R"({"v":2,"gems":120})", "\xFF\xFE"}) {
+        Fixture f;
+        f.storage.items[aside] = "an older copy";
+        MetaStore store = f.make(text);
+        EXPECT_EQ(store.record(), MetaRecord{}) << text;
+        EXPECT_EQ(f.storage.items[aside], text);
+        store.give(Reward::ofGems(10));
+        EXPECT_EQ(f.storage.items[aside], text);
+    }
+    Fixture f;
+    MetaStore store = f.make(R"({"v":1,"gems":120})");
+    MetaStore empty = f.make("");
+    EXPECT_FALSE(f.storage.items.contains(aside));
+}
+
 TEST(MetaStore, PointsClaimsAndTheTrack) {
     Fixture f;
     MetaStore store = f.make();

@@ -188,6 +188,29 @@ TEST(SyncClient, ARefusalIsKeptUntilTheRecordChangesAndAnOlderIdFollowsTheServer
     EXPECT_EQ(f.outcomes.back(), "ok");
 }
 
+// Two pages of the game on one device send the same synchronisation (the same seq and pending
+// gems; the server counts it once). The answer the first page merged, gems and all, changes
+// nothing more when the second page's copy of it arrives.
+TEST(SyncClient, TwoPagesMergeOneAnswerOnce) {
+    SyncFixture f;
+    activateKey(f.store);
+    f.meta.give(Reward::ofGems(150));
+    MetaStore otherMeta{f.store, "zephlark", {}, f.lookup};
+    SyncClient other{{f.store, f.random, f.http, f.page}, "zephlark", f.lookup, {}};
+    other.attach(otherMeta);
+    f.sync();
+    other.sync({});
+    ASSERT_EQ(f.http.sent.size(), 2u);
+    EXPECT_EQ(json::parse(f.http.sent[1].body), f.lastBody());
+    ASSERT_TRUE(f.http.respond(200, SyncFixture::answer(150)));
+    ASSERT_TRUE(f.http.respond(200, SyncFixture::answer(150)));
+    f.meta.takeIn();
+    EXPECT_EQ(f.r().gems, 150);
+    EXPECT_EQ(f.r().pend, 0);
+    EXPECT_EQ(otherMeta.record(), f.r());
+    EXPECT_EQ(parseMeta(f.store.items["quolma.qm.zephlark"]), f.r());
+}
+
 TEST(SyncClient, OneAtATimeAndOnlyWithAnActiveKey) {
     SyncFixture f;
     f.sync();  // key off: nothing is sent

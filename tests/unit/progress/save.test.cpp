@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/shared_record.h"
 #include "tests/support/hostile_json.h"
 #include "tests/support/memory_store.h"
 
@@ -52,6 +53,34 @@ TEST(SaveLoad, UnreadableStorageGivesDefaults) {
     store.items[std::string(saveKey)] = R"({"coins":50})";
     store.failReads = true;
     EXPECT_EQ(loadSave(store), defaultSave());
+}
+
+// A stored save that cannot be read is kept under "zephlark.save.v1.bad" (the newest one) before
+// the defaults are written over it; a readable one, of another version too, leaves no copy.
+TEST(SaveLoad, AnUnreadableSaveIsKeptAside) {
+    const std::string key(saveKey), aside = key + ".bad";
+    for (const char* text : {"{\"v\":1,\"coins\":777", "[1]", "null", "\"text\"", "\xFF"}) {
+        test::MemoryStore store;
+        store.items[key] = text;
+        store.items[aside] = "an older copy";
+        SaveData save;
+        save.coins = 5;
+        SharedRecord<SaveData> saved(store, saveKey, save, readSave, saveText);
+        saved.load();
+        EXPECT_EQ(save, defaultSave()) << text;
+        EXPECT_EQ(store.items[aside], text);
+        addCount(save.coins, 10);
+        ASSERT_TRUE(saved.write());
+        EXPECT_EQ(loadSave(store).coins, 10);
+        EXPECT_EQ(store.items[aside], text);
+    }
+    test::MemoryStore store;
+    store.items[key] = R"({"v":2,"coins":777})";
+    SaveData save;
+    SharedRecord<SaveData> saved(store, saveKey, save, readSave, saveText);
+    saved.load();
+    EXPECT_EQ(save.coins, 777);
+    EXPECT_FALSE(store.items.contains(aside));
 }
 
 TEST(SaveLoad, NestedRecordsAreLaidOverTheirDefaults) {

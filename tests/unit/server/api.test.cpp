@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "meta/seasons.h"
 #include "tests/support/loopback.h"
 #include "tests/unit/server/live_server.h"
 
@@ -202,7 +203,11 @@ TEST_F(Api, HellosAreCountedPerDayGameAndPlatform) {
 
 TEST_F(Api, ServesSeasonsUpdatesAndTheShareLink) {
     auto client = live.client();
-    EXPECT_EQ(client.get("/seasons.json")->result_int(), 404);
+    // A fresh data folder: the game's own document, until the folder has one.
+    auto builtIn = client.get("/seasons.json");
+    EXPECT_EQ(builtIn->result_int(), 200);
+    EXPECT_EQ((*builtIn)[http::field::cache_control], "no-store");
+    EXPECT_EQ(zl::parseSeasonsFile(builtIn->body()), zl::builtInSeasons());
     live.write("data/seasons.json", R"({"v":1,"updated":"2027-01-01","seasons":[]})");
     live.write("data/updates/zephlark/android.json", R"({"version":"0.2.5","url":"https://x/b.zip"})");
     live.write("data/updates/zephlark/windows.json", R"({"version":"0.2.5"})");

@@ -1,5 +1,5 @@
-// The ghost record: stepped steering, the steering code, the stored JSON form, and the replay.
-#include "game/ghost.h"
+// The recorded run: stepped steering, the steering code, the stored JSON form, and the replay.
+#include "race/ghost.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/loop.h"
 #include "platform/json_numbers.h"
 #include "platform/json_read.h"
 
@@ -119,7 +118,7 @@ std::optional<GhostRecord> readGhost(std::string_view text) {
     const auto seed = jsonReal(member("seed"));
     const auto laps = jsonWhole(member("laps"));
     const auto time = jsonReal(member("time"));
-    if (v != 1 || !day.is_string() || !seed || *seed < 0 || *seed > UINT32_MAX || *seed != std::floor(*seed) ||
+    if (v != ghostVersion || !day.is_string() || !seed || *seed < 0 || *seed > UINT32_MAX || *seed != std::floor(*seed) ||
         !laps || *laps < 1 || !time || *time <= 0 || !perks.is_object() || !steer.is_string() || !boosts.is_array())
         return std::nullopt;
     if (!readLevel(perks, "engine", r.perks.engine) || !readLevel(perks, "wings", r.perks.wings) ||
@@ -145,17 +144,50 @@ std::optional<GhostRecord> readGhost(std::string_view text) {
 Ghost::Ghost(Race race, GhostRecord record, std::vector<Mark> path)
     : race_(std::move(race)), record_(std::move(record)), path_(std::move(path)) {}
 
+std::optional<TrackDef> ghostTrack(const GhostRecord& record) {
+    const auto named = [&record](const TrackDef& def) { return def.seed == record.seed && def.laps == record.laps; };
+    if (!record.day.empty() && named(dailyTrackDef(record.day))) return dailyTrackDef(record.day);
+    for (int i = 0; i < trackCount; ++i)
+        if (named(trackDef(i))) return trackDef(i);
+    return std::nullopt;
+}
+
+namespace {
+
+// Drives `race` one recorded input per tick until the inputs run out or the race is over, calling
+// `afterTick` after each; the number of inputs driven.
+template <class AfterTick>
+std::size_t drive(Race& race, const std::vector<RaceInput>& inputs, AfterTick afterTick) {
+    std::size_t driven = 0;
+    for (; driven < inputs.size() && race.state != RaceState::done; ++driven) {
+        race.update(tickSeconds, inputs[driven]);
+        race.events.clear();
+        afterTick(race);
+    }
+    return driven;
+}
+
+// Inputs after the finish are no part of the run: the record is exact only when its last input
+// finished it, at its time.
+bool endsExactly(const Race& race, std::size_t driven, const GhostRecord& record) {
+    return driven == record.inputs.size() && race.state == RaceState::done && race.p.finished == record.time;
+}
+
+}  // namespace
+
+RunReplay replayRun(const Race& start, const GhostRecord& record) {
+    RunReplay out{start};
+    out.ticks = drive(out.race, record.inputs, [](const Race&) {});
+    out.exact = endsExactly(out.race, out.ticks, record);
+    return out;
+}
+
 std::optional<Ghost> Ghost::replay(const Race& start, GhostRecord record) {
     Race run = start;
     std::vector<Mark> path;
     path.reserve(record.inputs.size());
-    for (const RaceInput& input : record.inputs) {
-        if (run.state == RaceState::done) return std::nullopt;  // inputs after the finish: not this run
-        run.update(tickSeconds, input);
-        run.events.clear();
-        path.push_back({run.t, run.p.z});
-    }
-    if (run.state != RaceState::done || run.p.finished != record.time) return std::nullopt;
+    const std::size_t driven = drive(run, record.inputs, [&path](const Race& r) { path.push_back({r.t, r.p.z}); });
+    if (!endsExactly(run, driven, record)) return std::nullopt;
     return Ghost(start, std::move(record), std::move(path));
 }
 

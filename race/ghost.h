@@ -1,7 +1,8 @@
-// The ghost of a daily sprint: the inputs a finished race consumed, one per tick from its start,
-// stored small ("zephlark.ghost.v1") and driven again in a hidden race beside a later one on the
-// same track. A race is exact, so the same inputs on the same track and ship give the same line and
-// the same finish time; a record that does not is no ghost. No storage and no drawing here.
+// A recorded run: the inputs a finished race consumed, one per tick from its start, stored small
+// (the daily sprint's ghost, "zephlark.ghost.v1") and driven again: beside a later race on the same
+// track, or alone to check that the inputs give the time the record claims. A race is exact in
+// every build, so the same inputs on the same track and ship give the same line and the same
+// finish time; a record that does not is no run of that track. No storage and no drawing here.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +24,12 @@ RaceInput steppedInput(const RaceInput& input);
 // make a decoder build.
 inline constexpr std::size_t maxGhostTicks = 60 * 900;
 
+// Version 2: the road of version 1 was laid with the C library's cosine, which was not the same
+// road in every build.
+inline constexpr int ghostVersion = 2;
+
 struct GhostRecord {
-    int v = 1;
+    int v = ghostVersion;
     std::string day;         // UTC date key (YYYY-MM-DD) of the run
     std::uint32_t seed = 0;  // its track's seed
     int laps = 0;
@@ -43,8 +48,39 @@ std::string encodeSteering(const std::vector<RaceInput>& inputs);
 std::optional<std::vector<RaceInput>> decodeSteering(std::string_view text);
 
 std::string writeGhost(const GhostRecord& record);
-// None for text that is not a whole version-1 record with sound values.
+// None for text that is not a whole record of this version with sound values.
 std::optional<GhostRecord> readGhost(std::string_view text);
+
+// The track a record was driven on: its day's daily sprint, or else the catalogue track, whose
+// seed and laps it names; none when neither is.
+std::optional<TrackDef> ghostTrack(const GhostRecord& record);
+
+// A run of `start` driven by `hands` (a function of the race giving this tick's input) to its
+// finish, or to maxGhostTicks; the record's time stays 0 when it did not finish.
+template <class Hands>
+GhostRecord recordRun(const Race& start, std::string day, Hands hands) {
+    Race race = start;
+    GhostRecord record;
+    record.day = std::move(day);
+    record.seed = start.def.seed;
+    record.laps = start.laps;
+    record.perks = start.perks;
+    while (race.state != RaceState::done && record.inputs.size() < maxGhostTicks) {
+        record.inputs.push_back(steppedInput(hands(race)));
+        race.update(tickSeconds, record.inputs.back());
+        race.events.clear();
+    }
+    record.time = race.p.finished;
+    return record;
+}
+
+// A record driven again alone, from a fresh race of its track with its perks.
+struct RunReplay {
+    Race race;              // where the inputs left it
+    std::size_t ticks = 0;  // inputs driven: all of them, or those up to the finish
+    bool exact = false;     // the last input crossed the line at exactly the record's time
+};
+RunReplay replayRun(const Race& start, const GhostRecord& record);
 
 // A stored run driven again: the hidden race advances one recorded input per tick of the player's.
 class Ghost {
