@@ -17,7 +17,9 @@
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-namespace {
+// Named: the server's test files compile together in one batch, and the API tests' helpers have
+// the same names.
+namespace framing {
 
 const std::string key = "qk_0123456789abcdefghjk";
 
@@ -163,4 +165,4 @@ TEST(Framing, ARequestHeadMustArriveWithinTheRequestTime) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
 }
 
-}  // namespace
+}  // namespace framing
