@@ -157,7 +157,12 @@ gameTest('an unknown key and a stopped server leave the device as it was', async
   s.stopServer();
   await useKey('QUV-ABCDE-FGHJK-MNPQR-STVWX', 'No connection right now. Try again in a moment.');
 
-  assert.deepEqual((await meta(page)).store, before);
+  // The last join may have reached the server unseen: it waits to be sent again as it was, and
+  // nothing else changed.
+  const after = (await meta(page)).store;
+  assert.equal(after.out?.join, 'qk_abcdefghjkmnpqrstvwx');
+  delete after.out;
+  assert.deepEqual(after, before);
   const stored = await page.evaluate(() => [localStorage.getItem('quolma.player'), localStorage.getItem('quolma.keyon')]);
   assert.deepEqual(stored, [null, null]);
   assert.equal(await page.locator(`${panel} button`, { hasText: 'Get my quolma key' }).count(), 1);
