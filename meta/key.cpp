@@ -74,6 +74,12 @@ std::string playerKey(Store& store, RandomBytes& random) {
     return storedOrMade(store, playerKeyKey, repairStoredKey, [&] { return "qk_" + randomKeyText(random, 20); });
 }
 
+std::string storedPlayerKey(Store& store) {
+    StoreRead read = store.get(playerKeyKey);
+    if (read.status != StoreStatus::ok) return {};
+    return repairStoredKey(read.text).value_or("");
+}
+
 bool playerKeyLost(Store& store) {
     StoreRead read = store.get(playerKeyKey);
     if (read.status == StoreStatus::ok) return !repairStoredKey(read.text);
@@ -162,7 +168,7 @@ protocol::SyncRequest syncRequest(const MetaRecord& r, std::string_view game, in
     request.join = joinKey.has_value();
     request.player = std::string(joinKey ? *joinKey : player);
     request.device = std::string(device);
-    if (joinKey && r.synced && *joinKey != player) {
+    if (joinKey && r.synced && !player.empty() && *joinKey != player) {
         request.from = std::string(player);
         request.move = std::clamp<long long>(static_cast<long long>(r.gems) - r.pend, 0, countMax);
     }

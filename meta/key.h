@@ -34,6 +34,8 @@ std::optional<std::string> repairStoredKey(std::string_view stored);
 // The device's player key, made and stored on first need; empty when the store cannot be used. A
 // stored key that repairStoredKey mends is stored mended; one beyond repair is replaced.
 std::string playerKey(Store& store, RandomBytes& random);
+// The stored key, mended; empty when none is stored or it is beyond repair. Makes none.
+std::string storedPlayerKey(Store& store);
 // True when the account of the device's key is out of reach: the store holds a key beyond repair,
 // or none while the key is on. The key made in its place starts a new account.
 bool playerKeyLost(Store& store);

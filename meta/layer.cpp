@@ -114,8 +114,7 @@ void MetaLayer::init(MetaEnv env, GameHooks hooks) {
     // A key beyond repair: the key made in its place starts a new account, and this device's gems,
     // things and season progress go to it whole with its first synchronisation.
     if (MetaRecord& r = store_->record(); r.synced && playerKeyLost(e.store)) {
-        r.synced = false;
-        r.seq = 0;
+        r.synced = false;  // the ids go on: they count this device's syncs, whatever the account
         r.out.reset();
         store_->save();
     }

@@ -36,9 +36,10 @@ void SyncClient::next(const SyncOptions& options, Finish finish) {
 
 // Makes the next logical sync of the record as it stands and stores it before anything is sent.
 bool SyncClient::open(const std::optional<std::string>& join) {
-    const std::string player = playerKey(ports_.store, ports_.random);
+    // A join needs this device's own key only as the account it leaves: none is made for it.
+    const std::string player = join ? storedPlayerKey(ports_.store) : playerKey(ports_.store, ports_.random);
     const std::string device = deviceId(ports_.store, ports_.random);
-    if (player.empty() || device.empty()) return false;
+    if ((player.empty() && !join) || device.empty()) return false;
     MetaRecord& r = meta_->record();
     repairForSync(r);
     const int id = nextSyncId(r);

@@ -506,7 +506,7 @@ TEST_F(Layer, AKeyBeyondRepairIsReplacedAndTheNewAccountGetsEverything) {
     ASSERT_EQ(http.pending(), 1u);
     const json body = json::parse(http.sent.back().body);
     EXPECT_EQ(body["delta"], 500);
-    EXPECT_EQ(body["id"], 1);
+    EXPECT_EQ(body["id"], 8) << "the ids count this device's syncs, whatever the account";
     EXPECT_EQ(body["inv"], json::array({"aurora-ship"}));
     EXPECT_EQ(body["seasons"]["winter-2026"]["pts"], 40);
     EXPECT_EQ(body["player"], store.get("quolma.player").text);
