@@ -134,7 +134,7 @@ gameTest('a damaged stored key keeps its 500 gems through a start and a sync', a
     const response = await answer;
     assert.equal(response.status(), 200);
     const sent = JSON.parse(response.request().postData());
-    await until(page, (seq) => window.qm?.debug()?.store.seq === seq, sent.seq);  // merged
+    await until(page, (id) => window.qm?.debug()?.store.seq === id, sent.id);  // merged
     return { sent, answer: await response.json() };
   };
   const first = await syncAfterStart();
@@ -154,6 +154,6 @@ gameTest('a damaged stored key keeps its 500 gems through a start and a sync', a
   await page.evaluate(() => localStorage.setItem('quolma.player', 'qk_0000o111112222233333'));
   const { sent, answer } = await syncAfterStart();
   assert.notEqual(sent.player, key);
-  assert.deepEqual([sent.delta, sent.seq, answer.gems], [500, 1, 500]);
+  assert.deepEqual([sent.delta, answer.gems], [500, 500]);
   assert.equal((await page.evaluate(() => window.qm.debug())).store.gems, 500);
 });

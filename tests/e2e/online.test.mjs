@@ -58,7 +58,7 @@ gameTest('a key made on one device brings its gems, looks and season progress to
   assert.equal((await answered).status(), 200);
   await until(page, () => window.qm.debug().store.synced);
   const [first] = await syncs(page);
-  assert.deepEqual([first.body.delta, first.body.seq, first.body.join], [400, 1, false]);
+  assert.deepEqual([first.body.delta, first.body.id, first.body.join], [400, 1, false]);
   for (const size of sizes) {
     await page.setViewportSize(size);
     await page.waitForTimeout(350);
@@ -103,7 +103,7 @@ gameTest('a key made on one device brings its gems, looks and season progress to
   assert.ok(joined.inv.includes(look), `${look} in ${joined.inv}`);
   assert.equal(joined.seasons['winter-2026'].pts, 30);
   const [join] = await syncs(other.page);
-  assert.deepEqual([join.body.join, join.body.seq, join.body.delta], [true, 1, 20]);
+  assert.deepEqual([join.body.join, join.body.id, join.body.delta], [true, 1, 20]);
 
   // Back on the first device, its next start brings the other device's gems.
   const synced = page.waitForResponse((r) => r.url().endsWith('/api/sync'));
@@ -157,7 +157,12 @@ gameTest('an unknown key and a stopped server leave the device as it was', async
   s.stopServer();
   await useKey('QUV-ABCDE-FGHJK-MNPQR-STVWX', 'No connection right now. Try again in a moment.');
 
-  assert.deepEqual((await meta(page)).store, before);
+  // The last join may have reached the server unseen: it waits to be sent again as it was, and
+  // nothing else changed.
+  const after = (await meta(page)).store;
+  assert.equal(after.out?.join, 'qk_abcdefghjkmnpqrstvwx');
+  delete after.out;
+  assert.deepEqual(after, before);
   const stored = await page.evaluate(() => [localStorage.getItem('quolma.player'), localStorage.getItem('quolma.keyon')]);
   assert.deepEqual(stored, [null, null]);
   assert.equal(await page.locator(`${panel} button`, { hasText: 'Get my quolma key' }).count(), 1);

@@ -381,7 +381,7 @@ TEST(HostUpdater, RefusesTamperedForeignAndNotNewerReleases) {
         {"other key", manifest("0.2.5", url, release.otherSignature), release.installer,
          "0.2.5: the installer is signed with another key"},
         {"signed as an older version", manifest("0.2.6", url, release.signature), release.installer,
-         "0.2.6: the installer is signed as another version"},
+         "0.2.6: the installer is signed as another release"},
         {"larger than any installer", manifest("0.2.5", url, release.signature), std::string(65 << 20, '#'),
          "0.2.5: the installer download failed: the answer is larger than 67108864 bytes"},
         {"same version", manifest("0.2.4", url, release.signature), release.installer, "no update"},

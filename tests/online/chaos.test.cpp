@@ -26,7 +26,8 @@
 #include "tests/unit/server/live_server.h"
 
 namespace zl {
-namespace {
+// Named: the online test files compile together in one batch, and each has its own Device.
+namespace chaos {
 
 using json = nlohmann::ordered_json;
 const char* const season = "winter-2026";
@@ -362,5 +363,5 @@ TEST(Chaos, EveryAccountHoldsWhatItsPlayersEarnedAndSpentWhateverTheNetworkDoes)
                 tally.joins);
 }
 
-}  // namespace
+}  // namespace chaos
 }  // namespace zl
