@@ -116,6 +116,9 @@ gameTest('every stored key in every bad form: the game boots, races to the resul
     await lane.page.clock.install();  // time runs as usual until a test jumps it forward
     await lane.page.goto(lane.url('favicon.svg'));  // the browser's first look for an icon (404)
     await lane.page.waitForLoadState('networkidle');
+    // On a busy machine the icon's 404 may come after the network has gone quiet: wait for it
+    // (a few seconds at most), so that it is not taken for one of the first start's.
+    for (let i = 0; i < 50 && !lane.problems.some((p) => / 404 /.test(p)); ++i) await lane.page.waitForTimeout(100);
     lane.problems.length = 0;
     for (let next = starts.shift(); next; next = starts.shift()) {
       const { form, group } = next;
