@@ -3,6 +3,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
     }
     // As many connections as the system lets this process hold; past that, accepting waits.
     zl::server::raiseOpenFileLimit();
+    // A log line to a standard error nobody reads any more must not end the server.
+    std::signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<zl::server::Storage> storage;
     try {
         storage = zl::server::openStorage(options.db, options.config.data, options.threads, options.storage);

@@ -20,7 +20,7 @@ using zl::server::Request;
 namespace {
 
 // A sync of the exactly-once shape; `items` item ids "item-0"... go in its inv.
-json sync(const std::string& player, const std::string& device, int64_t id, int items = 0, bool join = false) {
+json syncOf(const std::string& player, const std::string& device, int64_t id, int items = 0, bool join = false) {
     json inv = json::array();
     for (int i = 0; i < items; ++i) inv.push_back("item-" + std::to_string(i));
     return {{"game", "zephlark"}, {"player", player}, {"device", device}, {"delta", 1}, {"id", id},
@@ -28,31 +28,31 @@ json sync(const std::string& player, const std::string& device, int64_t id, int 
             {"join", join}};
 }
 
-std::string key(char c) { return "qk_" + std::string(20, c); }
+std::string keyOf(char c) { return "qk_" + std::string(20, c); }
 
 TEST(Stalls, WhileTheDatabaseIsHeldTheFilesAreServedAndASyncAnswers503) {
     zl::test::LiveServer live;
     live.storageLimits.wait = std::chrono::milliseconds(300);
     ASSERT_GT(live.start(), 0);
-    ASSERT_EQ(live.client().post("/api/sync", sync(key('a'), "device000001", 1).dump())->result_int(), 200);
+    ASSERT_EQ(live.client().post("/api/sync", syncOf(keyOf('a'), "device000001", 1).dump())->result_int(), 200);
 
     // Another session holds the account: SQLite's write lock, or the account's row in PostgreSQL.
     const bool postgres = !live.database().empty();
     auto holder = postgres ? zl::server::openPostgres(live.database())
                            : zl::server::openSqlite(live.base / "data" / "zephlark.db");
     holder->query(holder->dialect().begin);
-    holder->query("SELECT gems FROM accounts WHERE player = $1" + std::string(holder->dialect().lockAccount), {key('a')});
+    holder->query("SELECT gems FROM accounts WHERE player = $1" + std::string(holder->dialect().lockAccount), {keyOf('a')});
 
     auto page = live.client().get("/");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->result_int(), 200);
-    auto held = live.client().post("/api/sync", sync(key('a'), "device000001", 2).dump());
+    auto held = live.client().post("/api/sync", syncOf(keyOf('a'), "device000001", 2).dump());
     ASSERT_TRUE(held);
     EXPECT_EQ(held->result_int(), 503);
     EXPECT_FALSE((*held)[http::field::retry_after].empty());
 
     holder->query("ROLLBACK");
-    auto again = live.client().post("/api/sync", sync(key('a'), "device000001", 2).dump());
+    auto again = live.client().post("/api/sync", syncOf(keyOf('a'), "device000001", 2).dump());
     ASSERT_TRUE(again);
     EXPECT_EQ(again->result_int(), 200);
     EXPECT_EQ(json::parse(again->body())["gems"], 2);  // the refused attempt left nothing behind
@@ -114,29 +114,29 @@ TEST(Limits, EachLimitRefusesPastItAndEveryRefusalIsLoggedWithoutAKey) {
          {{"198.51.100.1", "/api/hello", hello, 204}, {"198.51.100.1", "/api/hello", hello, 204},
           {"198.51.100.1", "/api/hello", hello, 429}, {"198.51.100.2", "/api/hello", hello, 204}}},
         {"new accounts per address; syncs of an existing one go on",
-         {{"198.51.100.3", "/api/sync", sync(key('b'), "device000002", 1).dump(), 200},
-          {"198.51.100.3", "/api/sync", sync(key('c'), "device000003", 1).dump(), 200},
-          {"198.51.100.3", "/api/sync", sync(key('d'), "device000004", 1).dump(), 429},
-          {"198.51.100.3", "/api/sync", sync(key('b'), "device000002", 2).dump(), 200},
-          {"198.51.100.4", "/api/sync", sync(key('d'), "device000004", 2).dump(), 200}}},
+         {{"198.51.100.3", "/api/sync", syncOf(keyOf('b'), "device000002", 1).dump(), 200},
+          {"198.51.100.3", "/api/sync", syncOf(keyOf('c'), "device000003", 1).dump(), 200},
+          {"198.51.100.3", "/api/sync", syncOf(keyOf('d'), "device000004", 1).dump(), 429},
+          {"198.51.100.3", "/api/sync", syncOf(keyOf('b'), "device000002", 2).dump(), 200},
+          {"198.51.100.4", "/api/sync", syncOf(keyOf('d'), "device000004", 2).dump(), 200}}},
         {"joins per address, guessed keys included",
-         {{"198.51.100.5", "/api/sync", sync(key('z'), "device000005", 1, 0, true).dump(), 404},
-          {"198.51.100.5", "/api/sync", sync(key('b'), "device000005", 2, 0, true).dump(), 200},
-          {"198.51.100.5", "/api/sync", sync(key('c'), "device000005", 3, 0, true).dump(), 429}}},
+         {{"198.51.100.5", "/api/sync", syncOf(keyOf('z'), "device000005", 1, 0, true).dump(), 404},
+          {"198.51.100.5", "/api/sync", syncOf(keyOf('b'), "device000005", 2, 0, true).dump(), 200},
+          {"198.51.100.5", "/api/sync", syncOf(keyOf('c'), "device000005", 3, 0, true).dump(), 429}}},
         {"items per account: a sync that adds none is taken at the limit",
-         {{"198.51.100.6", "/api/sync", sync(key('e'), "device000006", 1, 5).dump(), 200},
-          {"198.51.100.6", "/api/sync", sync(key('e'), "device000006", 2, 6).dump(), 422},
-          {"198.51.100.6", "/api/sync", sync(key('e'), "device000006", 3, 5).dump(), 200}}},
+         {{"198.51.100.6", "/api/sync", syncOf(keyOf('e'), "device000006", 1, 5).dump(), 200},
+          {"198.51.100.6", "/api/sync", syncOf(keyOf('e'), "device000006", 2, 6).dump(), 422},
+          {"198.51.100.6", "/api/sync", syncOf(keyOf('e'), "device000006", 3, 5).dump(), 200}}},
         {"answer size: the same, with four long item ids, under the item limit",
-         {{"198.51.100.7", "/api/sync", sync(key('f'), "device000007", 1).dump(), 200},
+         {{"198.51.100.7", "/api/sync", syncOf(keyOf('f'), "device000007", 1).dump(), 200},
           {"198.51.100.7", "/api/sync",
            [] {
-               json body = sync(key('f'), "device000007", 2);
+               json body = syncOf(keyOf('f'), "device000007", 2);
                for (char c : std::string("abcd")) body["inv"].push_back(std::string(64, c));
                return body.dump();
            }(),
            422},
-          {"198.51.100.7", "/api/sync", sync(key('f'), "device000007", 3).dump(), 200}}},
+          {"198.51.100.7", "/api/sync", syncOf(keyOf('f'), "device000007", 3).dump(), 200}}},
     };
     for (const Case& c : cases)
         for (const Step& step : c.steps) {
