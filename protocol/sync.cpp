@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json_read.h"
+#include "protocol/strict_json.h"
 
 namespace zl::protocol {
 namespace {
@@ -162,6 +163,8 @@ json seasonsJson(const SeasonMap& seasons) {
 json dailyJson(const DailyGift& d) { return {{"last", d.last}, {"step", d.step}, {"total", d.total}}; }
 
 }  // namespace
+
+std::optional<json> readStrictJson(std::string_view text, std::string& error) { return readStrict(text, error); }
 
 bool isPlayerKey(std::string_view text) {
     if (text.starts_with("qk_")) return allOf(text.substr(3), 20, 20, inAlphabet);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr unsigned lastDigit = 32;  // letters 0..31 end a number, 32..63 carry five bits and go on
-constexpr int maxPerkLevel = 4;
 
 void putNumber(std::string& out, unsigned n) {
     for (; n >= lastDigit; n /= lastDigit) out += letters[lastDigit + n % lastDigit];
