@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <random>
+
+#include <nlohmann/json.hpp>
 
 #include "meta/seasons.h"
 #include "platform/calendar.h"
@@ -127,6 +130,9 @@ public:
           accounts_(config.accountsPerMinute),
           joins_(config.joinsPerMinute),
           hellos_(config.hellosPerMinute),
+          dailyRuns_(config.dailyRunsPerMinute),
+          boards_(config.boardsPerMinute),
+          boardSecret_(config.boardSecret.empty() ? randomSecret() : config.boardSecret),
           api_(config.apiThreads) {}
 
     size_t bodyLimit(http::verb method, std::string_view target) const {
@@ -134,6 +140,8 @@ public:
         target = target.substr(0, target.find('?'));
         if (target == "/api/sync") return syncBodyLimit;
         if (target == "/api/hello") return helloBodyLimit;
+        if (target == "/api/daily") return dailyBodyLimit;
+        if (target == "/api/daily/board") return boardBodyLimit;
         return 0;
     }
 
@@ -141,7 +149,7 @@ public:
     // every other path (a file of the web build, or a typo) as "file".
     static std::string name(std::string_view target) {
         target = target.substr(0, target.find('?'));
-        if (target.starts_with("/api/")) return target == "/api/sync" || target == "/api/hello" ? std::string(target) : "/api/?";
+        if (target.starts_with("/api/")) return isApiCall(target) ? std::string(target) : "/api/?";
         if (target == "/seasons.json") return std::string(target);
         if (target.starts_with("/updates/")) return "/updates/";
         return "file";
@@ -152,7 +160,7 @@ public:
         bool allowed = !origin.empty() &&
                        std::find(config_.corsOrigins.begin(), config_.corsOrigins.end(), origin) != config_.corsOrigins.end();
         auto path = decodedPath(request.target());
-        if (request.method() == http::verb::post && path && (*path == "/api/sync" || *path == "/api/hello"))
+        if (request.method() == http::verb::post && path && isApiCall(*path))
             return api_.post([this, request = std::move(request), path = *path, peer, respond, origin, allowed] {
                 respond(withHeaders(api(request, path, peer), origin, allowed));
             });
@@ -160,6 +168,17 @@ public:
     }
 
 private:
+    static bool isApiCall(std::string_view path) {
+        return path == "/api/sync" || path == "/api/hello" || path == "/api/daily" || path == "/api/daily/board";
+    }
+
+    static std::string randomSecret() {
+        std::random_device random;
+        std::string secret;
+        for (int i = 0; i < 32; ++i) secret += static_cast<char>(random() & 255);
+        return secret;
+    }
+
     static Response withHeaders(Response response, const std::string& origin, bool allowed) {
         std::visit(
             [&](auto& message) {
@@ -178,6 +197,8 @@ private:
     Response api(const Request& request, const std::string& path, const boost::asio::ip::address& peer) {
         const std::string client = clientAddress(peer, request["X-Forwarded-For"], config_.trustedProxies);
         if (path == "/api/sync") return sync(request.body(), client);
+        if (path == "/api/daily") return submitDaily(request.body(), client);
+        if (path == "/api/daily/board") return dailyBoard(request.body(), client);
         return hello(request.body(), client);
     }
 
@@ -277,9 +298,47 @@ private:
         return response;
     }
 
+    static TextResponse answer(std::string body) {
+        TextResponse response = textResponse(http::status::ok, std::move(body), "application/json");
+        response.set(http::field::cache_control, "no-store");
+        return response;
+    }
+
+    // A run of the daily sprint: driven again here, on the API's pool, before the storage sees it.
+    TextResponse submitDaily(std::string_view body, const std::string& client) {
+        if (!dailyRuns_.take(client))
+            return tryLater(http::status::too_many_requests, "too many daily runs from this address, try later",
+                            dailyRuns_.retryAfter());
+        auto submission = decodeSubmission(body);
+        if (auto* refusal = std::get_if<Refusal>(&submission)) return jsonError(http::status(refusal->status), refusal->error);
+        auto run = verifySubmission(std::get<DailySubmission>(submission), utcDayKey());
+        if (auto* refusal = std::get_if<Refusal>(&run)) return jsonError(http::status(refusal->status), refusal->error);
+        try {
+            auto kept = storage_.submitDaily(std::get<DailyRun>(run));
+            if (auto* refusal = std::get_if<Refusal>(&kept)) return jsonError(http::status(refusal->status), refusal->error);
+            return answer(nlohmann::json{{"best", std::get<bool>(kept)}}.dump());
+        } catch (const DatabaseError&) {
+            return storageBusy();
+        }
+    }
+
+    TextResponse dailyBoard(std::string_view body, const std::string& client) {
+        if (!boards_.take(client))
+            return tryLater(http::status::too_many_requests, "too many board questions from this address, try later",
+                            boards_.retryAfter());
+        auto question = decodeBoardQuestion(body);
+        if (auto* refusal = std::get_if<Refusal>(&question)) return jsonError(http::status(refusal->status), refusal->error);
+        try {
+            return answer(encodeBoard(storage_.dailyBoard(std::get<BoardQuestion>(question)), boardSecret_));
+        } catch (const DatabaseError&) {
+            return storageBusy();
+        }
+    }
+
     GameServerConfig config_;
     Storage& storage_;
-    RateLimit accounts_, joins_, hellos_;
+    RateLimit accounts_, joins_, hellos_, dailyRuns_, boards_;
+    const std::string boardSecret_;
     WorkPool api_;  // last: its threads end before the rest goes
 };
 

@@ -1,5 +1,5 @@
 // What each path of the server means: the web build, the seasons document, the update manifests
-// from the data folder, and the game server's API (sync and hello) over the storage. Plugs into
+// from the data folder, and the game server's API (sync, hello, the daily board) over the storage. Plugs into
 // the HTTP layer as its routes; answers are built here and nowhere else. Files are answered on the
 // I/O threads; the API, which waits on the database, runs on a pool of its own.
 #pragma once
@@ -24,6 +24,11 @@ struct GameServerConfig {
     int accountsPerMinute = 20;  // syncs that make a new account
     int joinsPerMinute = 20;     // syncs joining a typed key: each unknown key costs a query
     int hellosPerMinute = 120;
+    int dailyRunsPerMinute = 30;  // daily runs submitted: each is driven again to its finish
+    int boardsPerMinute = 120;
+    // The key of the HMAC that gives players their tags on the daily board; without it, tags
+    // last as long as the process.
+    std::string boardSecret;
     // Proxies whose X-Forwarded-For names the client (see rate_limit.h).
     std::vector<boost::asio::ip::address> trustedProxies;
     // Threads that run the API: each waits for the commit that holds its sync, so as many as

@@ -42,12 +42,18 @@ Limits per client address (IPv6: per /64) and minute, answered 429 past them (0:
   --accounts-per-minute N   new accounts (default 20)
   --joins-per-minute N      syncs joining a typed key (default 20)
   --hellos-per-minute N     daily hellos (default 120)
+  --daily-runs-per-minute N runs submitted to the daily board (default 30)
+  --boards-per-minute N     daily board questions (default 120)
 Limits per account, a sync that would grow it past them refused with 422:
   --items-per-account N     looks and other items (default 4000)
   --answer-bytes N          the account as a sync's answer writes it (default 262144)
   --db-wait MS        the longest a request waits for its data before it is answered 503
                       (default 2000)
   --help              this text
+
+The environment variable ZEPHLARK_BOARD_SECRET holds the key of the players' tags on the daily
+board (kept out of the command line, which every user of the machine may read); without it the
+tags change at each start.
 )";
 
 struct Options {
@@ -97,6 +103,8 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
         } else if (flag == "--accounts-per-minute") ok = parseNumber(value, 0, 1000000, options.config.accountsPerMinute);
         else if (flag == "--joins-per-minute") ok = parseNumber(value, 0, 1000000, options.config.joinsPerMinute);
         else if (flag == "--hellos-per-minute") ok = parseNumber(value, 0, 1000000, options.config.hellosPerMinute);
+        else if (flag == "--daily-runs-per-minute") ok = parseNumber(value, 0, 1000000, options.config.dailyRunsPerMinute);
+        else if (flag == "--boards-per-minute") ok = parseNumber(value, 0, 1000000, options.config.boardsPerMinute);
         else if (flag == "--items-per-account") ok = parseNumber(value, 1, 1000000, options.storage.quota.items);
         else if (flag == "--answer-bytes") ok = parseNumber(value, 1024, 1 << 30, options.storage.quota.answerBytes);
         else if (flag == "--db-wait") {
@@ -127,6 +135,7 @@ int main(int argc, char** argv) {
     options.config.corsOrigins = {std::string(zl::settings::localAssetScheme) + "://" +
                                       std::string(zl::settings::localAssetHost),
                                   "https://localhost"};
+    if (const char* secret = std::getenv("ZEPHLARK_BOARD_SECRET")) options.config.boardSecret = secret;
     bool help = false;
     if (!parseOptions(argc, argv, options, help)) return 2;
     if (help) {

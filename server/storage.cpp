@@ -2,6 +2,8 @@
 // threads with their group commit, and the sync and hello statements.
 #include "server/storage.h"
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 
 namespace zl::server {
@@ -27,6 +29,20 @@ const std::vector<std::vector<std::string_view>> migrations = {
         // joins included.
         "CREATE TABLE device_syncs (device TEXT NOT NULL, game TEXT NOT NULL, id BIGINT NOT NULL,"
         " digest TEXT NOT NULL, player TEXT NOT NULL, synced BIGINT NOT NULL, PRIMARY KEY (device, game))",
+    },
+    {
+        // Each player's best verified daily run per game and day, ordered on the board by its
+        // finish tick, then by when it came (microseconds); its inputs stand once per day. The
+        // time is text, to the last bit (SQLite gives its reals back in 15 digits).
+        "CREATE TABLE daily_runs (game TEXT NOT NULL, day TEXT NOT NULL, player TEXT NOT NULL,"
+        " ticks BIGINT NOT NULL, time TEXT NOT NULL, submitted BIGINT NOT NULL, perks TEXT NOT NULL,"
+        " inputs TEXT NOT NULL,"
+        " record TEXT NOT NULL, PRIMARY KEY (game, day, player))",
+        "CREATE INDEX daily_runs_time ON daily_runs (game, day, ticks, submitted)",
+        "CREATE UNIQUE INDEX daily_runs_inputs ON daily_runs (game, day, inputs)",
+        // The day's runs per finish tick: a rank is one more than the runs of the faster ticks.
+        "CREATE TABLE daily_ticks (game TEXT NOT NULL, day TEXT NOT NULL, ticks BIGINT NOT NULL,"
+        " runs BIGINT NOT NULL, PRIMARY KEY (game, day, ticks))",
     },
 };
 
@@ -302,6 +318,114 @@ Storage::HelloCount Storage::helloCount(const std::string& day, const std::strin
         return true;
     });
     return count;
+}
+
+namespace {
+
+std::string microsNow() {
+    using namespace std::chrono;
+    return std::to_string(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+// A time with every digit it needs to read back as the same number.
+std::string realText(double time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", time);
+    return text;
+}
+double real(const std::optional<std::string>& text) {
+    try {
+        return text ? std::stod(*text) : 0;
+    } catch (const std::exception&) {
+        throw DatabaseError("not a number in the database: " + *text);
+    }
+}
+
+// Perk levels as the board keeps them: four digits, engine, wings, booster, hull.
+std::string perksText(const Perks& p) {
+    return std::to_string(p.engine) + std::to_string(p.wings) + std::to_string(p.booster) + std::to_string(p.hull);
+}
+Perks readPerks(const std::optional<std::string>& text) {
+    const std::string t = text.value_or("0000");
+    auto level = [&t](std::size_t i) { return i < t.size() ? t[i] - '0' : 0; };
+    return Perks{level(0), level(1), level(2), level(3)};
+}
+
+void countTick(Connection& db, const DailyRun& run, int64_t ticks, int change) {
+    db.defer("INSERT INTO daily_ticks (game, day, ticks, runs) VALUES ($1, $2, $3, $4)"
+             " ON CONFLICT (game, day, ticks) DO UPDATE SET runs = daily_ticks.runs + excluded.runs",
+             {run.game, run.day, std::to_string(ticks), std::to_string(change)});
+}
+
+}  // namespace
+
+std::variant<bool, Refusal> Storage::submitDaily(const DailyRun& run) {
+    std::variant<bool, Refusal> outcome = false;
+    transaction([&](Connection& db) {
+        auto same = db.query("SELECT player FROM daily_runs WHERE game = $1 AND day = $2 AND inputs = $3",
+                             {run.game, run.day, run.inputs});
+        if (!same.empty()) {
+            if (same[0][0] != run.player) outcome = Refusal{409, "these inputs already stand on the board for another player"};
+            return false;  // this run again: nothing to change
+        }
+        auto held = db.query(std::string("SELECT ticks FROM daily_runs WHERE game = $1 AND day = $2 AND player = $3") +
+                                 std::string(db.dialect().lockAccount),
+                             {run.game, run.day, run.player});
+        if (!held.empty() && number(held[0][0]) <= run.ticks) return false;
+        const std::vector<std::string> values{run.game,   run.day,        run.player,           std::to_string(run.ticks),
+                                              microsNow(), realText(run.time), perksText(run.perks), run.inputs,
+                                              run.record};
+        // A first run of a player is a plain insert: should another server insert one for the same
+        // player (or the same inputs) at once, one of the two fails on the key and is tried again.
+        if (held.empty()) {
+            db.defer("INSERT INTO daily_runs (game, day, player, ticks, submitted, time, perks, inputs, record)"
+                     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+                     values);
+        } else {
+            countTick(db, run, number(held[0][0]), -1);
+            db.defer("UPDATE daily_runs SET ticks = $4, submitted = $5, time = $6, perks = $7, inputs = $8, record = $9"
+                     " WHERE game = $1 AND day = $2 AND player = $3",
+                     values);
+        }
+        countTick(db, run, run.ticks, 1);
+        outcome = true;
+        return true;
+    });
+    return outcome;
+}
+
+DailyBoard Storage::dailyBoard(const BoardQuestion& q) {
+    DailyBoard board;
+    transaction([&](Connection& db) {
+        board = {};
+        const std::vector<std::string> day{q.game, q.day};
+        board.runs = number(db.query("SELECT SUM(runs) FROM daily_ticks WHERE game = $1 AND day = $2", day).at(0)[0]);
+        std::vector<BoardRow> top;
+        for (const Row& row : db.query("SELECT player, ticks, time, perks FROM daily_runs WHERE game = $1 AND day = $2"
+                                       " ORDER BY ticks, submitted, player LIMIT " + std::to_string(boardTop),
+                                       day))
+            top.push_back(BoardRow{0, number(row[1]), real(row[2]), readPerks(row[3]), row[0].value_or("")});
+        board.top = rankRows(std::move(top));
+        if (!board.top.empty())
+            board.leader = db.query("SELECT record FROM daily_runs WHERE game = $1 AND day = $2 AND player = $3",
+                                    {q.game, q.day, board.top[0].player})
+                               .at(0)[0]
+                               .value_or("");
+        auto mine = db.query("SELECT ticks, time, perks FROM daily_runs WHERE game = $1 AND day = $2 AND player = $3",
+                             {q.game, q.day, q.player});
+        if (mine.empty()) return true;
+        const std::string ticks = mine[0][0].value_or("0");
+        auto faster = db.query("SELECT SUM(runs) FROM daily_ticks WHERE game = $1 AND day = $2 AND ticks < $3",
+                               {q.game, q.day, ticks});
+        board.mine = BoardRow{number(faster.at(0)[0]) + 1, number(mine[0][0]), real(mine[0][1]), readPerks(mine[0][2]),
+                              q.player};
+        auto ahead = db.query("SELECT record FROM daily_runs WHERE game = $1 AND day = $2 AND ticks < $3"
+                              " ORDER BY ticks DESC, submitted DESC LIMIT 1",
+                              {q.game, q.day, ticks});
+        if (!ahead.empty()) board.ahead = ahead[0][0].value_or("");
+        return true;
+    });
+    return board;
 }
 
 std::unique_ptr<Storage> openStorage(const std::string& db, const std::filesystem::path& dataDir, int connections,

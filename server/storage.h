@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "server/daily.h"
 #include "server/database.h"
 #include "server/sync.h"
 
@@ -52,6 +53,14 @@ public:
         int64_t newDevices = 0;
     };
     HelloCount helloCount(const std::string& day, const std::string& game, const std::string& platform);
+
+    // Keeps a verified run as its player's best of the day when it is faster than the one kept
+    // (true), or leaves the board as it is (false: a slower run, or this one again). Refused (409)
+    // when the same inputs stand on the day's board for another player; nothing changes then.
+    std::variant<bool, Refusal> submitDaily(const DailyRun& run);
+    // The day's board as `question`'s player sees it: counts from the runs per finish tick, rows
+    // and records from the index on game, day and time, never a pass over the day's runs.
+    DailyBoard dailyBoard(const BoardQuestion& question);
 
     // The schema version this server writes.
     static int schemaVersion();

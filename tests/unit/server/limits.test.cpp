@@ -95,6 +95,8 @@ TEST(Limits, EachLimitRefusesPastItAndEveryRefusalIsLoggedWithoutAKey) {
     config.accountsPerMinute = 2;
     config.joinsPerMinute = 2;
     config.hellosPerMinute = 2;
+    config.dailyRunsPerMinute = 2;
+    config.boardsPerMinute = 2;
     config.trustedProxies = {boost::asio::ip::make_address("127.0.0.1")};
     live.storageLimits.quota = {.items = 5, .seasons = 100, .answerBytes = 300};
     ASSERT_GT(live.start(config), 0);
@@ -106,6 +108,7 @@ TEST(Limits, EachLimitRefusesPastItAndEveryRefusalIsLoggedWithoutAKey) {
         int status;
     };
     const std::string hello = R"({"g":"zephlark","p":"web","n":0})";
+    const std::string board = R"({"game":"zephlark","day":"2026-12-18","player":")" + keyOf('b') + R"("})";
     struct Case {
         const char* name;
         std::vector<Step> steps;
@@ -137,6 +140,15 @@ TEST(Limits, EachLimitRefusesPastItAndEveryRefusalIsLoggedWithoutAKey) {
            }(),
            422},
           {"198.51.100.7", "/api/sync", syncOf(keyOf('f'), "device000007", 3).dump(), 200}}},
+        {"daily runs per address, refused ones included",
+         {{"198.51.100.8", "/api/daily", "{}", 400},
+          {"198.51.100.8", "/api/daily", "{}", 400},
+          {"198.51.100.8", "/api/daily", "{}", 429},
+          {"198.51.100.9", "/api/daily", "{}", 400}}},
+        {"board questions per address",
+         {{"198.51.100.8", "/api/daily/board", board, 200},
+          {"198.51.100.8", "/api/daily/board", board, 200},
+          {"198.51.100.8", "/api/daily/board", board, 429}}},
     };
     for (const Case& c : cases)
         for (const Step& step : c.steps) {
@@ -159,6 +171,11 @@ TEST(Limits, EachLimitRefusesPastItAndEveryRefusalIsLoggedWithoutAKey) {
         "POST /api/sync 429 too many joins from this address, try later",
         "POST /api/sync 422 account is full",
         "POST /api/sync 422 account is full",
+        "POST /api/daily 400 bad game or day",
+        "POST /api/daily 400 bad game or day",
+        "POST /api/daily 429 too many daily runs from this address, try later",
+        "POST /api/daily 400 bad game or day",
+        "POST /api/daily/board 429 too many board questions from this address, try later",
     };
     EXPECT_EQ(lines, expected);
 }

@@ -49,6 +49,7 @@ public:
               std::optional<std::string> database = std::nullopt) {
         server::GameServerConfig unlimited;
         unlimited.accountsPerMinute = unlimited.joinsPerMinute = unlimited.hellosPerMinute = 0;
+        unlimited.dailyRunsPerMinute = unlimited.boardsPerMinute = 0;
         unlimited.apiThreads = 16;
         server::GameServerConfig config = given.value_or(unlimited);
         config.root = base / "web";
