@@ -121,7 +121,7 @@ ui::Node Screens::shipPicture() const {
 void Screens::showMenu() {
     hud_.hide();
     int next = nextTrack(save);
-    regionView = next / 3;
+    regionView = next / tracksPerRegion;
     std::string nextName(trackNames[static_cast<std::size_t>(next)]);
 
     ui::Node screen = screenRoot("menu");
@@ -154,8 +154,8 @@ void Screens::showMenu() {
     body.push(row(ui::button("btn small ghost", "How to play", "how"),
                   ui::button("btn small ghost", "Settings", "settings")));
     body.push(el("p", "stats",
-                 "Stars " + std::to_string(totalStars(save)) + " / 36 · " + std::to_string(save.wins) +
-                     " races won · " + count(save.crystals) + " crystals"));
+                 "Stars " + std::to_string(totalStars(save)) + " / " + std::to_string(maxStars) + " · " +
+                     std::to_string(save.wins) + " races won · " + count(save.crystals) + " crystals"));
     screen.push(std::move(body));
     screen.push(el("p", "foot", "Free to play. Fair to play. No ads, ever."));
     set(std::move(screen), ScreenMode::plain);
@@ -182,13 +182,13 @@ void Screens::showTracks(int region) {
 
     ui::Node cards = el("div", "cards");
     bool marked = false;
-    for (int i = region * 3; i < region * 3 + 3; ++i) {
+    for (int i = region * tracksPerRegion; i < (region + 1) * tracksPerRegion; ++i) {
         bool open = isTrackOpen(save, i);
         auto place = save.place.find(i);
         bool finished = open && place != save.place.end();
         std::string line;
         if (!open) line = "Finish top 3 on the track before";
-        else if (!finished) line = "3 laps · 6 ships";
+        else if (!finished) line = std::to_string(trackLaps) + " laps · " + std::to_string(shipCount) + " ships";
         else {
             line = "Best: " + ordinal(place->second);
             if (auto time = save.time.find(i); time != save.time.end()) line += " · " + formatTime(time->second);
@@ -226,14 +226,14 @@ void Screens::showGarage() {
         int level = perkLevel(save, perk.id);
         ui::Node info = el("div", "perk-info");
         info.push(el("p", "perk-name", perk.name)
-                      .add(el("small", "perk-level", std::to_string(level) + "/" + std::to_string(perk.max))));
+                      .add(el("small", "perk-level", std::to_string(level) + "/" + std::to_string(maxPerkLevel))));
         info.push(el("p", "perk-desc", perk.desc));
         ui::Node bars = el("div", "bars").attr("aria-hidden", "true");
-        for (int i = 0; i < perk.max; ++i) bars.push(el("span", i < level ? "bar lit" : "bar"));
+        for (int i = 0; i < maxPerkLevel; ++i) bars.push(el("span", i < level ? "bar lit" : "bar"));
         info.push(std::move(bars));
 
         ui::Node buy;
-        if (level >= perk.max) {
+        if (level >= maxPerkLevel) {
             buy = disabled(ui::button("btn small ghost buy", "Maxed", "perk", perk.id), true);
         } else {
             int price = perk.costs[static_cast<std::size_t>(level)];
