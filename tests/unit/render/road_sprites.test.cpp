@@ -39,7 +39,10 @@ TEST_F(RoadSprites, EachObjectIsItsOwnImageWhereTheRaceHasIt) {
     for (const Case& c : cases) {
         std::optional<double> widthPerRoad;  // the object's width over the road's, at the nearer place
         for (int at : c.image ? std::vector{30, 60} : std::vector{30}) {
-            layRoad([&](auto& road) { road[at].objs = {c.obj}; });
+            layRoad([&](auto& road) {
+                road[30].objs.clear();
+                road[at].objs = {c.obj};
+            });
             frame();
             const VisibleSegment* v = visibleAt(at);
             ASSERT_NE(v, nullptr);
