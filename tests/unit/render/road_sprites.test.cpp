@@ -41,6 +41,7 @@ TEST_F(RoadSprites, EachObjectIsItsOwnImageWhereTheRaceHasIt) {
         for (int at : c.image ? std::vector{30, 60} : std::vector{30}) {
             layRoad([&](auto& road) {
                 road[30].objs.clear();
+                road[60].objs.clear();
                 road[at].objs = {c.obj};
             });
             frame();
