@@ -9,9 +9,12 @@
 // or chunk extensions and with 4096 idle connections, the processor time of a server over its
 // descriptor limit, failed connections of 200 clients at once, and requests per second on one
 // kept-alive connection.
-// Otherwise: syncs per second and their latency with `clients` concurrent clients over shared
-// accounts (then a balance check: every account holds exactly the gems sent to it), and hellos
-// per second. --db passes a PostgreSQL address through to the server; SQLite otherwise.
+// Otherwise: syncs per second and their latency with `clients` devices over 256 shared accounts,
+// one sync in ten from a well-used record, and the page's latency meanwhile (then a balance check:
+// every account holds exactly the gems sent to it), three runs and their median, each with the
+// machine's load average; one account filled to the server's quota and synced by 8 devices beside
+// 32 ordinary ones; and hellos per second. --db passes a PostgreSQL address through to the server;
+// SQLite otherwise. The server runs without its rate limits (every client here is one address).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -34,6 +37,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/sync.h"
 #include "server/http_client.h"
 #include "tests/support/loopback.h"
 #include "tests/support/server_process.h"
@@ -240,70 +244,215 @@ std::string deviceId(int n) {
     return id;
 }
 
-double percentile(std::vector<double>& values, double p) {
+double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
-void load(const std::string& binary, const fs::path& folder, const std::string& db, int clients, double seconds) {
-    std::vector<std::string> extra = {"--data", "data"};
-    if (!db.empty()) extra.insert(extra.end(), {"--db", db});
-    ServerProcess server(binary, folder, extra);
-    if (server.port() <= 0) return void(std::fprintf(stderr, "server did not start\n"));
-    const int port = server.port();
-    const int accounts = 256;
+double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
+
+double loadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+// A record as a new player's device sends it, and the well-used one: 300 looks and 20 seasons
+// with every free and half the premium tiers claimed.
+zl::protocol::SyncRequest record() {
+    zl::protocol::SyncRequest r;
+    r.game = "zephlark";
+    return r;
+}
+zl::protocol::SyncRequest smallRecord() {
+    zl::protocol::SyncRequest r = record();
+    r.inv = {"aurora-ship"};
+    r.seasons["winter-2026"] = {40, {0, 1}, {}};
+    r.daily = {"2026-12-01", 1, 1};
+    return r;
+}
+zl::protocol::SyncRequest wellUsedRecord() {
+    zl::protocol::SyncRequest r = record();
+    for (int i = 0; i < 300; ++i) r.inv.push_back("other-game-look-" + std::to_string(i));
+    for (int year = 2026; year < 2031; ++year)
+        for (const char* id : {"winter", "spring", "summer", "autumn"})
+            r.seasons[std::string(id) + '-' + std::to_string(year)] = {330, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 3, 5, 7, 9}};
+    r.daily = {"2026-12-15", 3, 120};
+    return r;
+}
+
+// Asks for the page until `until`, one request every 10 ms: the latencies.
+std::vector<double> probePage(int port, const std::atomic<bool>& until) {
+    HttpClient client("127.0.0.1", port);
+    std::vector<double> latencies;
+    while (!until) {
+        auto begin = Clock::now();
+        auto answer = client.get("/");
+        latencies.push_back(answer && answer->result_int() == 200 ? secondsSince(begin) : 99.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return latencies;
+}
+
+// A device that syncs records of the exactly-once shape, sending each again until it is answered
+// 200 (as the game does), so that every gem counts once whatever the server answered meanwhile.
+struct Device {
+    Device(int port, std::string id) : client("127.0.0.1", port), id(std::move(id)) {}
+    HttpClient client;
+    std::string id;
+    int64_t next = 1;
+    std::vector<double> latencies;
+    int failures = 0;
+
+    // Sends `record` for `player` with `delta` gems; the answer's body, empty when it never came.
+    std::string sync(zl::protocol::SyncRequest record, const std::string& player, int64_t delta) {
+        record.player = player;
+        record.device = id;
+        record.delta = delta;
+        record.id = next++;
+        const std::string body = zl::protocol::encodeRequest(record);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            auto begin = Clock::now();
+            auto answer = client.post("/api/sync", body);
+            latencies.push_back(secondsSince(begin));
+            if (answer && answer->result_int() == 200) return answer->body();
+            ++failures;
+        }
+        return "";
+    }
+};
+
+struct LoadRun {
+    double syncsPerSecond = 0, p50 = 0, p99 = 0, pageP99 = 0;
+};
+
+// `clients` devices over 256 accounts for `seconds`, one sync in ten from the well-used record,
+// while the page is asked for every 10 ms; then the balance check. Keys and devices of run `run`
+// are its own, so runs on one database do not meet.
+LoadRun syncLoad(int port, int run, int clients, double seconds, const char* name) {
+    const int accounts = 256, base = run * 100000;
     std::vector<std::atomic<int64_t>> sent(accounts);
-    std::mutex latencyMutex;
+    std::mutex merge;
     std::vector<double> latencies;
     std::atomic<int> failures{0};
+    std::atomic<bool> done{false};
+    std::vector<double> page;
+    std::thread prober([&] { page = probePage(port, done); });
+    const auto small = smallRecord(), wellUsed = wellUsedRecord();
 
     auto start = Clock::now();
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
         threads.emplace_back([&, c] {
-            HttpClient client("127.0.0.1", port);
-            std::mt19937 random{uint32_t(c)};
-            std::vector<int64_t> seq(accounts, 0);
-            std::vector<double> mine;
+            Device device(port, deviceId(base + c));
+            std::mt19937 random{uint32_t(base + c)};
             while (secondsSince(start) < seconds) {
                 int account = int(random() % accounts);
                 int64_t delta = 1 + int64_t(random() % 5);
-                nlohmann::json body = {{"game", "zephlark"}, {"player", playerKey(account)}, {"device", deviceId(c)},
-                                       {"delta", delta}, {"seq", ++seq[size_t(account)]}, {"inv", {"aurora-ship"}},
-                                       {"seasons", {{"winter-2026", {{"pts", 40}, {"free", {0, 1}}}}}},
-                                       {"daily", {{"last", "2026-12-01"}, {"step", 1}, {"total", 1}}}};
-                auto begin = Clock::now();
-                auto answer = client.post("/api/sync", body.dump());
-                mine.push_back(secondsSince(begin));
-                if (answer && answer->result_int() == 200) sent[size_t(account)] += delta;
-                else ++failures;
+                if (!device.sync(random() % 10 == 0 ? wellUsed : small, playerKey(base + account), delta).empty())
+                    sent[size_t(account)] += delta;
             }
-            std::lock_guard lock(latencyMutex);
-            latencies.insert(latencies.end(), mine.begin(), mine.end());
+            std::lock_guard lock(merge);
+            latencies.insert(latencies.end(), device.latencies.begin(), device.latencies.end());
+            failures += device.failures;
         });
     for (auto& t : threads) t.join();
     double elapsed = secondsSince(start);
+    done = true;
+    prober.join();
 
     int wrong = 0;
-    HttpClient checker("127.0.0.1", port);
+    Device checker(port, deviceId(base + 99999));
     for (int a = 0; a < accounts; ++a) {
-        nlohmann::json body = {{"game", "zephlark"}, {"player", playerKey(a)}, {"device", "checker00000"},
-                               {"delta", 0}, {"seq", 1}};
-        auto answer = checker.post("/api/sync", body.dump());
-        auto parsed = answer ? nlohmann::json::parse(answer->body(), nullptr, false) : nlohmann::json();
-        if (!parsed.is_object() || !parsed.contains("gems") || parsed["gems"] != sent[size_t(a)].load()) ++wrong;
+        auto answer = nlohmann::json::parse(checker.sync(record(), playerKey(base + a), 0), nullptr, false);
+        if (!answer.is_object() || !answer.contains("gems") || answer["gems"] != sent[size_t(a)].load()) ++wrong;
     }
-    size_t count = latencies.size();
-    std::printf("sync (%s): %d clients, %zu syncs in %.1f s: %.0f syncs/s, p50 %.2f ms, p99 %.2f ms, %d failed; "
-                "balance check: %s\n",
-                db.empty() ? "SQLite" : "PostgreSQL", clients, count, elapsed, double(count) / elapsed,
-                1000 * percentile(latencies, 0.50), 1000 * percentile(latencies, 0.99), failures.load(),
-                wrong == 0 ? "every account right" : (std::to_string(wrong) + " accounts wrong").c_str());
+    LoadRun result{double(latencies.size() - size_t(failures)) / elapsed, 1000 * percentile(latencies, 0.50),
+                   1000 * percentile(latencies, 0.99), 1000 * percentile(page, 0.99)};
+    std::printf("sync (%s) run %d, load average %.1f: %d clients, %.0f syncs/s, p50 %.2f ms, p99 %.2f ms, %d "
+                "failed attempts; page GET p99 %.2f ms (%zu GETs); balance check: %s\n",
+                name, run, loadAverage(), clients, result.syncsPerSecond, result.p50, result.p99, failures.load(),
+                result.pageP99, page.size(), wrong == 0 ? "every account right" : (std::to_string(wrong) + " accounts wrong").c_str());
+    std::fflush(stdout);
+    return result;
+}
+
+// One key filled to the server's quota with legal requests, then synced again and again by 8
+// devices while 32 ordinary clients sync their own accounts and the page is asked for.
+void fatAccount(int port, double seconds, const char* name) {
+    const std::string fat = playerKey(900000);
+    Device filler(port, deviceId(900000));
+    zl::protocol::SyncRequest full = record();
+    size_t answerBytes = 0, held = 0;
+    for (int batch = 0; batch < 40; ++batch) {
+        zl::protocol::SyncRequest more = record();
+        for (int i = 0; i < 250; ++i) {
+            char id[65];
+            std::snprintf(id, sizeof id, "%s-%058d", "fill", batch * 250 + i);
+            more.inv.emplace_back(id);
+        }
+        std::string body = zl::protocol::encodeRequest([&] {
+            auto r = more;
+            r.player = fat, r.device = filler.id, r.id = filler.next++;
+            return r;
+        }());
+        auto answer = filler.client.post("/api/sync", body);
+        if (!answer || answer->result_int() != 200) break;  // 422: full
+        answerBytes = answer->body().size();
+        held += more.inv.size();
+        full.inv.insert(full.inv.end(), more.inv.begin(), more.inv.end());
+    }
+    if (full.inv.size() > zl::protocol::maxItems) full.inv.resize(zl::protocol::maxItems);
+
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> fatSyncs{0}, ordinarySyncs{0};
+    std::vector<double> page;
+    std::thread prober([&] { page = probePage(port, done); });
+    std::vector<std::thread> threads;
+    auto start = Clock::now();
+    for (int c = 0; c < 40; ++c)
+        threads.emplace_back([&, c] {
+            Device device(port, deviceId(900001 + c));
+            const auto record = c < 8 ? full : smallRecord();
+            while (secondsSince(start) < seconds)
+                if (!device.sync(record, c < 8 ? fat : playerKey(900100 + c), 1).empty()) ++(c < 8 ? fatSyncs : ordinarySyncs);
+        });
+    for (auto& t : threads) t.join();
+    double elapsed = secondsSince(start);
+    done = true;
+    prober.join();
+    std::printf("fat account (%s), load average %.1f: %zu items, %zu-byte answers; 8 clients syncing it %.0f syncs/s, "
+                "32 ordinary clients %.0f syncs/s, page GET p99 %.2f ms\n",
+                name, loadAverage(), held, answerBytes, double(fatSyncs) / elapsed,
+                double(ordinarySyncs) / elapsed, 1000 * percentile(page, 0.99));
+}
+
+void load(const std::string& binary, const fs::path& folder, const std::string& db, int clients, double seconds) {
+    std::vector<std::string> extra = {"--data", "data", "--accounts-per-minute", "0", "--joins-per-minute", "0",
+                                      "--hellos-per-minute", "0"};
+    if (!db.empty()) extra.insert(extra.end(), {"--db", db});
+    const char* name = db.empty() ? "SQLite" : "PostgreSQL";
+    std::vector<double> rates, p99s, pages;
+    for (int run = 1; run <= 3; ++run) {
+        ServerProcess server(binary, folder, extra);
+        if (server.port() <= 0) return void(std::fprintf(stderr, "server did not start\n"));
+        auto result = syncLoad(server.port(), run, clients, seconds, name);
+        rates.push_back(result.syncsPerSecond);
+        p99s.push_back(result.p99);
+        pages.push_back(result.pageP99);
+    }
+    std::printf("sync (%s), median of 3 runs: %.0f syncs/s, p99 %.2f ms, page GET p99 %.2f ms\n", name, median(rates),
+                median(p99s), median(pages));
+
+    ServerProcess server(binary, folder, extra);
+    if (server.port() <= 0) return void(std::fprintf(stderr, "server did not start\n"));
+    const int port = server.port();
+    fatAccount(port, seconds, name);
 
     std::atomic<int64_t> hellos{0};
-    start = Clock::now();
-    threads.clear();
+    auto start = Clock::now();
+    std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
         threads.emplace_back([&] {
             HttpClient client("127.0.0.1", port);
@@ -313,8 +462,7 @@ void load(const std::string& binary, const fs::path& folder, const std::string& 
                     ++hellos;
         });
     for (auto& t : threads) t.join();
-    std::printf("hello (%s): %d clients: %.0f hellos/s\n", db.empty() ? "SQLite" : "PostgreSQL", clients,
-                double(hellos) / secondsSince(start));
+    std::printf("hello (%s): %d clients: %.0f hellos/s\n", name, clients, double(hellos) / secondsSince(start));
 }
 
 }  // namespace

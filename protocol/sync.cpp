@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -328,6 +329,13 @@ std::optional<Refusal> decodeRefusal(int status, std::string_view body) {
 
 void addItem(std::vector<std::string>& items, std::string_view id) {
     if (std::find(items.begin(), items.end(), id) == items.end()) items.emplace_back(id);
+}
+
+void addItems(std::vector<std::string>& items, const std::vector<std::string>& ids) {
+    items.reserve(items.size() + ids.size());  // no reallocation: the views below stay valid
+    std::unordered_set<std::string_view> held(items.begin(), items.end());
+    for (const std::string& id : ids)
+        if (held.insert(id).second) items.push_back(id);
 }
 
 void mergeSeason(SeasonProgress& held, const SeasonProgress& other) {

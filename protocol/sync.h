@@ -127,6 +127,7 @@ std::optional<Refusal> decodeRefusal(int status, std::string_view body);
 // items and claims are united in first-seen order, points take the larger value, the daily gift
 // is the one with the later day.
 void addItem(std::vector<std::string>& items, std::string_view id);
+void addItems(std::vector<std::string>& items, const std::vector<std::string>& ids);  // each in turn, in linear time
 void mergeSeason(SeasonProgress& held, const SeasonProgress& other);
 bool laterDaily(const DailyGift& held, const DailyGift& other);  // other replaces held
 

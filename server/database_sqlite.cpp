@@ -14,18 +14,19 @@ const Dialect sqliteDialect{
     .begin = "BEGIN IMMEDIATE",  // takes the write lock at once: no upgrade deadlocks later
     .lockAccount = "",           // the transaction already holds the whole database
     .lockSchema = "",
+    .groupCommit = true,  // one writer at a time: every waiting sync rides on one flush
 };
 
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(const std::filesystem::path& file) {
+    SqliteConnection(const std::filesystem::path& file, std::chrono::milliseconds wait) {
         if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
             std::string error = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             throw DatabaseError("cannot open " + file.string() + ": " + error);
         }
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_timeout(db_, int(wait.count()));
         // A sync is answered only after its commit reached the disk.
         query("PRAGMA journal_mode = WAL", {});
         query("PRAGMA synchronous = FULL", {});
@@ -66,6 +67,11 @@ public:
         return rows;
     }
 
+    void defer(std::string_view sql, std::vector<std::string> params, std::vector<Row>* rows) override {
+        auto result = query(sql, params);
+        if (rows) *rows = std::move(result);
+    }
+
     const Dialect& dialect() const override { return sqliteDialect; }
 
 private:
@@ -85,8 +91,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Connection> openSqlite(const std::filesystem::path& file) {
-    return std::make_unique<SqliteConnection>(file);
+std::unique_ptr<Connection> openSqlite(const std::filesystem::path& file, std::chrono::milliseconds wait) {
+    return std::make_unique<SqliteConnection>(file, wait);
 }
 
 }  // namespace zl::server

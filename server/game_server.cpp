@@ -13,6 +13,7 @@
 #include "platform/content_type.h"
 #include "platform/percent.h"
 #include "server/static_files.h"
+#include "server/work_pool.h"
 
 namespace zl::server {
 namespace {
@@ -33,12 +34,20 @@ TextResponse jsonError(http::status status, std::string_view reason) {
 
 TextResponse notFound() { return textResponse(http::status::not_found, "not found\n", "text/plain; charset=utf-8"); }
 
+// A refusal that passes: the client may try again after `seconds`.
+TextResponse tryLater(http::status status, std::string_view reason, int seconds) {
+    TextResponse response = jsonError(status, reason);
+    response.set(http::field::retry_after, std::to_string(seconds));
+    return response;
+}
+
 // A file that exists but cannot be opened while the server has no descriptor to spare: a
 // passing state, never a 404 that caches would keep.
-TextResponse busy() {
-    TextResponse response = jsonError(http::status::service_unavailable, "server busy, try again");
-    response.set(http::field::retry_after, "1");
-    return response;
+TextResponse busy() { return tryLater(http::status::service_unavailable, "server busy, try again", 1); }
+
+// The database failed or did not get the request's data in time; nothing changed.
+TextResponse storageBusy() {
+    return tryLater(http::status::service_unavailable, "storage unavailable, try again", 2);
 }
 
 bool outOfDescriptors(boost::beast::error_code error) {
@@ -101,7 +110,13 @@ Response builtFile(const Request& request, const std::filesystem::path& root, st
 
 class GameServer {
 public:
-    GameServer(const GameServerConfig& config, Storage& storage) : config_(config), storage_(storage) {}
+    GameServer(const GameServerConfig& config, Storage& storage)
+        : config_(config),
+          storage_(storage),
+          accounts_(config.accountsPerMinute),
+          joins_(config.joinsPerMinute),
+          hellos_(config.hellosPerMinute),
+          api_(config.apiThreads) {}
 
     size_t bodyLimit(http::verb method, std::string_view target) const {
         if (method != http::verb::post) return 0;
@@ -111,11 +126,30 @@ public:
         return 0;
     }
 
-    Response handle(const Request& request) {
+    // The route's name for the log: the API's calls and the server's own documents by path, and
+    // every other path (a file of the web build, or a typo) as "file".
+    static std::string name(std::string_view target) {
+        target = target.substr(0, target.find('?'));
+        if (target.starts_with("/api/")) return target == "/api/sync" || target == "/api/hello" ? std::string(target) : "/api/?";
+        if (target == "/seasons.json") return std::string(target);
+        if (target.starts_with("/updates/")) return "/updates/";
+        return "file";
+    }
+
+    void handle(Request request, const boost::asio::ip::address& peer, const Respond& respond) {
         std::string origin(request[http::field::origin]);
         bool allowed = !origin.empty() &&
                        std::find(config_.corsOrigins.begin(), config_.corsOrigins.end(), origin) != config_.corsOrigins.end();
-        Response response = route(request, allowed);
+        auto path = decodedPath(request.target());
+        if (request.method() == http::verb::post && path && (*path == "/api/sync" || *path == "/api/hello"))
+            return api_.post([this, request = std::move(request), path = *path, peer, respond, origin, allowed] {
+                respond(withHeaders(api(request, path, peer), origin, allowed));
+            });
+        respond(withHeaders(route(request, allowed), origin, allowed));
+    }
+
+private:
+    static Response withHeaders(Response response, const std::string& origin, bool allowed) {
         std::visit(
             [&](auto& message) {
                 message.set("X-Content-Type-Options", "nosniff");
@@ -129,7 +163,13 @@ public:
         return response;
     }
 
-private:
+    // The API's calls, on its pool.
+    Response api(const Request& request, const std::string& path, const boost::asio::ip::address& peer) {
+        const std::string client = clientAddress(peer, request["X-Forwarded-For"], config_.trustedProxies);
+        if (path == "/api/sync") return sync(request.body(), client);
+        return hello(request.body(), client);
+    }
+
     Response route(const Request& request, bool corsAllowed) {
         auto path = decodedPath(request.target());
         if (!path) return jsonError(http::status::bad_request, "malformed path");
@@ -137,8 +177,6 @@ private:
         if (method == http::verb::options) return preflight(corsAllowed);
         if (path->starts_with("/api/")) {
             if (method != http::verb::post) return onlyPost();
-            if (*path == "/api/sync") return sync(request.body());
-            if (*path == "/api/hello") return hello(request.body());
             return jsonError(http::status::not_found, "no such call");
         }
         if (method != http::verb::get && method != http::verb::head) {
@@ -189,28 +227,39 @@ private:
         return textResponse(http::status(refusal.status), protocol::encodeRefusal(refusal), "application/json");
     }
 
-    TextResponse sync(std::string_view body) {
+    TextResponse sync(std::string_view body, const std::string& client) {
         auto parsed = protocol::decodeRequest(body);
         if (auto* refusal = std::get_if<Refusal>(&parsed)) return refused(*refusal);
+        const SyncRequest& request = std::get<SyncRequest>(parsed);
+        if (request.join && !joins_.take(client))
+            return tryLater(http::status::too_many_requests, "too many joins from this address, try later",
+                            joins_.retryAfter());
         try {
-            auto outcome = storage_.sync(std::get<SyncRequest>(parsed));
-            if (auto* refusal = std::get_if<Refusal>(&outcome)) return refused(*refusal);
+            auto outcome = storage_.sync(request, [&] { return accounts_.take(client); });
+            if (auto* refusal = std::get_if<Refusal>(&outcome)) {
+                TextResponse response = refused(*refusal);
+                if (refusal->status == 429) response.set(http::field::retry_after, std::to_string(accounts_.retryAfter()));
+                return response;
+            }
             TextResponse response =
                 textResponse(http::status::ok, protocol::encodeAnswer(std::get<Account>(outcome)), "application/json");
             response.set(http::field::cache_control, "no-store");
             return response;
         } catch (const DatabaseError&) {
-            return jsonError(http::status::service_unavailable, "storage unavailable, try again");
+            return storageBusy();
         }
     }
 
-    TextResponse hello(std::string_view body) {
+    TextResponse hello(std::string_view body, const std::string& client) {
+        if (!hellos_.take(client))
+            return tryLater(http::status::too_many_requests, "too many hellos from this address, try later",
+                            hellos_.retryAfter());
         auto parsed = parseHello(body);
         if (auto* refusal = std::get_if<Refusal>(&parsed)) return jsonError(http::status(refusal->status), refusal->error);
         try {
             storage_.countHello(std::get<Hello>(parsed), utcDayKey());
         } catch (const DatabaseError&) {
-            return jsonError(http::status::service_unavailable, "storage unavailable");
+            return storageBusy();
         }
         TextResponse response{http::status::no_content, 11};
         response.prepare_payload();
@@ -219,6 +268,8 @@ private:
 
     GameServerConfig config_;
     Storage& storage_;
+    RateLimit accounts_, joins_, hellos_;
+    WorkPool api_;  // last: its threads end before the rest goes
 };
 
 }  // namespace
@@ -232,7 +283,9 @@ Routes gameServerRoutes(const GameServerConfig& config, Storage& storage) {
     auto server = std::make_shared<GameServer>(config, storage);
     return Routes{
         .bodyLimit = [server](http::verb method, std::string_view target) { return server->bodyLimit(method, target); },
-        .handle = [server](const Request& request) { return server->handle(request); },
+        .handle = [server](Request request, const boost::asio::ip::address& peer,
+                           Respond respond) { server->handle(std::move(request), peer, respond); },
+        .name = &GameServer::name,
     };
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cctype>
 #include <iterator>
 #include <limits>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/sync.h"
 #include "server/sync.h"
 
 namespace zl::server {
@@ -30,6 +32,13 @@ TextResponse textResponse(http::status status, std::string body, std::string_vie
     response.body() = std::move(body);
     response.prepare_payload();
     return response;
+}
+
+std::string answerReason(const TextResponse& response) {
+    if (response[http::field::content_type] == "application/json")
+        if (auto refusal = protocol::decodeRefusal(response.result_int(), response.body()); refusal && !refusal->error.empty())
+            return refusal->error;
+    return std::string(http::obsolete_reason(response.result()));
 }
 
 size_t raiseOpenFileLimit() {
@@ -116,7 +125,10 @@ const beast::error_code overBudget = make_error_code(net::error::no_buffer_space
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket socket, Shared& shared)
-        : stream_(std::move(socket)), buffer_(shared.limits.headerBytes), shared_(shared), limits_(shared.limits) {}
+        : stream_(std::move(socket)), buffer_(shared.limits.headerBytes), shared_(shared), limits_(shared.limits) {
+        beast::error_code ignored;
+        peer_ = stream_.socket().remote_endpoint(ignored).address();
+    }
     ~Session() {
         releaseBody();
         --shared_.open;
@@ -131,6 +143,7 @@ private:
     // Waits up to `wait` for a request's first byte; the whole request must then arrive within
     // requestTime.
     void readHead(std::chrono::seconds wait) {
+        method_ = route_ = "-";
         parser_.emplace();
         parser_->header_limit(uint32_t(limits_.headerBytes));
         // The route's limit is set once the head is known (no body byte is parsed before).
@@ -156,6 +169,8 @@ private:
     void onHead(beast::error_code error) {
         if (error) return fail(error);
         const auto& head = parser_->get();
+        method_ = head.method() == http::verb::unknown ? "other" : std::string(head.method_string());
+        route_ = routes().name ? routes().name(head.target()) : "-";
         headFields_ = size_t(std::distance(head.begin(), head.end()));
         if (headFields_ > limits_.headerFields)
             return answer(refusal(http::status::request_header_fields_too_large, "too many header fields"));
@@ -196,15 +211,38 @@ private:
             return answer(refusal(http::status::request_header_fields_too_large, "too many trailer fields"));
         for (auto field = std::next(request.begin(), std::ptrdiff_t(headFields_)); field != request.end();)
             field = request.erase(field);
-        bool keepAlive = request.keep_alive();
-        Response response;
+        const bool keepAlive = request.keep_alive();
+        const uint64_t turn = ++turn_;
+        pending_ = turn;
+        // The route answers through `respond`, now or from another thread; whichever of it and
+        // the answer timer comes first on this connection's strand is sent.
+        Respond respond = [self = shared_from_this(), turn, keepAlive](Response response) {
+            auto held = std::make_shared<Response>(std::move(response));
+            net::post(self->stream_.get_executor(),
+                      [self, turn, keepAlive, held] { self->onAnswer(turn, keepAlive, std::move(*held)); });
+        };
+        answerTimer_.expires_after(limits_.answerTime);
+        answerTimer_.async_wait([self = shared_from_this(), turn, keepAlive](beast::error_code error) {
+            if (error) return;
+            TextResponse late = textResponse(http::status::service_unavailable, errorBody("server busy, try again"),
+                                             "application/json");
+            late.set(http::field::retry_after, "2");
+            self->onAnswer(turn, keepAlive, std::move(late));
+        });
         try {
-            response = routes().handle(request);
+            routes().handle(std::move(request), peer_, respond);
         } catch (const std::exception&) {
             // A fault in one answer must not take the serving thread, and the server, with it.
-            response = refusal(http::status::internal_server_error, "internal error");
+            respond(refusal(http::status::internal_server_error, "internal error"));
         }
-        request = {};
+    }
+
+    // The route's answer, or the timer's 503; anything for an earlier request, or after either of
+    // those two, is dropped.
+    void onAnswer(uint64_t turn, bool keepAlive, Response response) {
+        if (turn != pending_) return;
+        pending_ = 0;
+        answerTimer_.cancel();
         releaseBody();
         std::visit([&](auto& message) { message.keep_alive(keepAlive && message.keep_alive()); }, response);
         answer(std::move(response));
@@ -222,6 +260,7 @@ private:
 
     void answer(Response response) {
         response_ = std::move(response);
+        logRefusal();
         if (auto* text = std::get_if<TextResponse>(&response_)) writeNext(textWriter_.emplace(*text));
         else writeNext(fileWriter_.emplace(std::get<FileResponse>(response_)));
     }
@@ -267,9 +306,25 @@ private:
 
     const Routes& routes() const { return shared_.routes; }
 
+    // One line per answer of status 400 or more: never a body, a key or the caller's path.
+    void logRefusal() const {
+        int status = std::visit([](auto& message) { return int(message.result_int()); }, response_);
+        if (status < 400) return;
+        auto* text = std::get_if<TextResponse>(&response_);
+        std::string line = method_ + " " + route_ + " " + std::to_string(status) + " " +
+                           (text ? answerReason(*text) : std::string(http::obsolete_reason(http::status(status))));
+        if (routes().log) routes().log(line);
+        else std::fprintf(stderr, "zephlark-server: %s\n", line.c_str());
+    }
+
     static constexpr std::chrono::seconds lingerTime{2};
 
     beast::tcp_stream stream_;
+    net::steady_timer answerTimer_{stream_.get_executor()};
+    boost::asio::ip::address peer_;
+    uint64_t turn_ = 0;     // requests handed to the routes on this connection
+    uint64_t pending_ = 0;  // the one whose answer is awaited (0: none)
+    std::string method_ = "-", route_ = "-";  // of the request being answered, for the log
     beast::flat_buffer buffer_;  // unparsed input, at most headerBytes of it
     std::optional<http::request_parser<http::string_body>> parser_;
     size_t headFields_ = 0;
@@ -300,7 +355,11 @@ struct HttpServer::Impl {
 
     Impl(Routes routes, HttpLimits limits, int threads)
         : shared{.routes = std::move(routes), .limits = limits, .closed = [this] { resume(); }}, threads(threads) {}
-    ~Impl() { shared.closed = nullptr; }  // connections the io context still holds end with it
+    ~Impl() {
+        shared.closed = nullptr;  // connections the io context still holds end with it
+        // The routes go first: work they still hold for a connection ends while its io context is there.
+        shared.routes = {};
+    }
 
     void accept() {
         acceptor.async_accept(net::make_strand(io), [this](beast::error_code error, tcp::socket socket) {

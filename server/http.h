@@ -17,10 +17,14 @@
 // - no descriptor left: accepting stops until a connection closes (or, failing that, a moment
 //   has passed), and a file that cannot be opened for want of one is answered 503 by the routes;
 // - a request the parser cannot read (400), and Nagle's delay on small answers (TCP_NODELAY).
+// - a route that has not answered within `answerTime` (its work may be waiting on a stalled
+//   database): 503 with Retry-After, and its late answer is dropped.
 // A connection holds at most `headerBytes` of unparsed input. An answer may take as long as the
-// client keeps taking it; one that stalls for `requestTime` is dropped.
+// client keeps taking it; one that stalls for `requestTime` is dropped. Every answer of status
+// 400 or more is logged in one line (method, route, status, reason), never with a body.
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/beast/http.hpp>
 
 #include <chrono>
@@ -46,18 +50,30 @@ struct HttpLimits {
     size_t bodyBytes = size_t(32) << 20;   // request bodies held at once, over all connections
     std::chrono::seconds requestTime{10};  // to receive one request; the longest stall in an answer
     std::chrono::seconds idleTime{30};     // between requests on a kept-alive connection
+    std::chrono::seconds answerTime{10};   // for a route to answer a whole request
     size_t connections = 4096;
 };
+
+// Hands a route's answer back to its connection; callable once, from any thread.
+using Respond = std::function<void(Response response)>;
 
 struct Routes {
     // The largest body the route of this request head accepts (0: none).
     std::function<size_t(http::verb method, std::string_view target)> bodyLimit;
-    // The answer to a whole request; runs on one of the server's threads and may block briefly.
-    std::function<Response(const Request& request)> handle;
+    // Answers a whole request from the peer's address, through `respond`. Runs on an I/O thread,
+    // so it must never wait: work that may (the database) goes elsewhere and responds from there.
+    std::function<void(Request request, const boost::asio::ip::address& peer, Respond respond)> handle;
+    // The name of the route a target goes to, as the log shows it (never a caller's own text).
+    std::function<std::string(std::string_view target)> name;
+    // Where the log lines go (default: standard error).
+    std::function<void(std::string_view line)> log{};
 };
 
 // A text answer with the given status, content type and body.
 TextResponse textResponse(http::status status, std::string body, std::string_view contentType);
+
+// The reason a JSON error body gives ({"error": reason}), else the status's own phrase.
+std::string answerReason(const TextResponse& response);
 
 // Raises this process's soft limit of open descriptors to its hard limit, so that the server
 // may hold as many connections as the system lets it. Gives the limit now in force.

@@ -3,6 +3,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,22 +36,35 @@ Serves the web build and the game server's API (seasons, sync, hello, updates) o
   --cors-origin URL   a page origin allowed to call the API from another origin; may be
                       repeated (default: the desktop host's and the Android shell's origins)
   --game ID           the game whose share link /<ID>/ opens the web build (default zephlark)
+  --trusted-proxy IP  a proxy whose last X-Forwarded-For hop names the client; may be repeated
+
+Limits per client address (IPv6: per /64) and minute, answered 429 past them (0: none):
+  --accounts-per-minute N   new accounts (default 20)
+  --joins-per-minute N      syncs joining a typed key (default 20)
+  --hellos-per-minute N     daily hellos (default 120)
+Limits per account, a sync that would grow it past them refused with 422:
+  --items-per-account N     looks and other items (default 4000)
+  --answer-bytes N          the account as a sync's answer writes it (default 262144)
+  --db-wait MS        the longest a request waits for its data before it is answered 503
+                      (default 2000)
   --help              this text
 )";
 
 struct Options {
     zl::server::GameServerConfig config;
+    zl::server::StorageLimits storage;
     std::string db;
     std::string host = "127.0.0.1";
     int port = 8080;
     int threads = std::max(4, 2 * int(std::thread::hardware_concurrency()));
 };
 
-bool parseNumber(const char* text, int low, int high, int& out) {
+template <typename Number>
+bool parseNumber(const char* text, long low, long high, Number& out) {
     char* end = nullptr;
     long value = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || value < low || value > high) return false;
-    out = int(value);
+    out = Number(value);
     return true;
 }
 
@@ -76,6 +90,20 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
         else if (flag == "--port") ok = parseNumber(value, 0, 65535, options.port);
         else if (flag == "--threads") ok = parseNumber(value, 1, 256, options.threads);
         else if (flag == "--game") ok = zl::protocol::isGameId(options.config.game = value);
+        else if (flag == "--trusted-proxy") {
+            boost::system::error_code error;
+            options.config.trustedProxies.push_back(boost::asio::ip::make_address(value, error));
+            ok = !error;
+        } else if (flag == "--accounts-per-minute") ok = parseNumber(value, 0, 1000000, options.config.accountsPerMinute);
+        else if (flag == "--joins-per-minute") ok = parseNumber(value, 0, 1000000, options.config.joinsPerMinute);
+        else if (flag == "--hellos-per-minute") ok = parseNumber(value, 0, 1000000, options.config.hellosPerMinute);
+        else if (flag == "--items-per-account") ok = parseNumber(value, 1, 1000000, options.storage.quota.items);
+        else if (flag == "--answer-bytes") ok = parseNumber(value, 1024, 1 << 30, options.storage.quota.answerBytes);
+        else if (flag == "--db-wait") {
+            int ms = 0;
+            ok = parseNumber(value, 1, 600000, ms);
+            options.storage.wait = std::chrono::milliseconds(ms);
+        }
         else if (flag == "--cors-origin") {
             if (defaultOrigins) options.config.corsOrigins.clear();
             defaultOrigins = false;
@@ -112,9 +140,11 @@ int main(int argc, char** argv) {
     }
     // As many connections as the system lets this process hold; past that, accepting waits.
     zl::server::raiseOpenFileLimit();
+    // A log line to a standard error nobody reads any more must not end the server.
+    std::signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<zl::server::Storage> storage;
     try {
-        storage = zl::server::openStorage(options.db, options.config.data, options.threads);
+        storage = zl::server::openStorage(options.db, options.config.data, options.threads, options.storage);
     } catch (const zl::server::DatabaseError& error) {
         std::fprintf(stderr, "zephlark-server: %s\n", error.what());
         return 1;

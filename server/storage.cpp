@@ -1,5 +1,5 @@
-// Storage over either database (see storage.h): the schema and its migrations, a small pool of
-// sessions, and the sync and hello statements.
+// Storage over either database (see storage.h): the schema and its migrations, the sessions'
+// threads with their group commit, and the sync and hello statements.
 #include "server/storage.h"
 
 #include <ctime>
@@ -31,11 +31,11 @@ const std::vector<std::vector<std::string_view>> migrations = {
 };
 
 // Whether a transaction's work is kept: a refused sync leaves no trace.
-template <typename Result>
-bool keeps(const Result&) {
-    return true;
-}
 bool keeps(const std::variant<Account, Refusal>& result) { return !std::holds_alternative<Refusal>(result); }
+
+// The most syncs one group commit holds: enough for every waiting client, few enough that the
+// first of them is not kept long.
+constexpr size_t maxGroup = 256;
 
 std::string now() { return std::to_string(std::time(nullptr)); }
 
@@ -52,38 +52,99 @@ int64_t number(const std::optional<std::string>& text) {
 
 int Storage::schemaVersion() { return int(migrations.size()); }
 
-Storage::Storage(std::function<std::unique_ptr<Connection>()> open, int connections) {
-    for (int i = 0; i < std::max(1, connections); ++i) idle_.push_back(open());
-    migrate(*idle_.front());
+struct Storage::Job {
+    Work work;
+    Clock::time_point deadline;
+    bool over = false;    // its transaction is over (committed, rolled back or failed)
+    bool failed = false;  // the database failed, or the work came too late
+};
+
+Storage::Storage(std::function<std::unique_ptr<Connection>()> open, int connections, StorageLimits limits)
+    : limits_(limits) {
+    for (int i = 0; i < std::max(1, connections); ++i) sessions_.push_back(open());
+    migrate(*sessions_.front());
+    for (auto& session : sessions_) threads_.emplace_back([this, db = session.get()] { serve(*db); });
 }
 
-template <typename Work>
-auto Storage::transaction(Work work) -> decltype(work(std::declval<Connection&>())) {
-    std::unique_ptr<Connection> db;
+Storage::~Storage() {
     {
-        std::unique_lock lock(mutex_);
-        released_.wait(lock, [&] { return !idle_.empty(); });
-        db = std::move(idle_.back());
-        idle_.pop_back();
-    }
-    auto release = [&] {
         std::lock_guard lock(mutex_);
-        idle_.push_back(std::move(db));
-        released_.notify_one();
-    };
+        stopping_ = true;
+        for (auto& job : queue_) job->over = job->failed = true;
+        queue_.clear();
+    }
+    waiting_.notify_all();
+    for (auto& thread : threads_) thread.join();
+}
+
+void Storage::transaction(Work work) {
+    auto job = std::make_shared<Job>(Job{.work = std::move(work), .deadline = Clock::now() + limits_.wait});
+    std::unique_lock lock(mutex_);
+    if (stopping_) throw DatabaseError("the storage is stopping");
+    queue_.push_back(job);
+    waiting_.notify_all();
+    waiting_.wait(lock, [&] { return job->over; });
+    if (job->failed) throw DatabaseError("the database failed or took too long");
+}
+
+// A session's thread: takes the work waiting (all of it when the database groups commits, else
+// one piece) and runs it.
+void Storage::serve(Connection& db) {
+    const size_t group = db.dialect().groupCommit ? maxGroup : 1;
+    for (;;) {
+        std::vector<std::shared_ptr<Job>> jobs;
+        {
+            std::unique_lock lock(mutex_);
+            waiting_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            while (!queue_.empty() && jobs.size() < group) {
+                jobs.push_back(std::move(queue_.front()));
+                queue_.pop_front();
+            }
+        }
+        runGroup(db, jobs);
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& job : jobs) job->over = true;
+        }
+        waiting_.notify_all();
+    }
+}
+
+// One transaction for the jobs; each of several in a savepoint of its own, so one refused or
+// failed leaves the others. Work that waited past its deadline is not started.
+void Storage::runGroup(Connection& db, std::vector<std::shared_ptr<Job>>& jobs) {
+    const auto now = Clock::now();
+    std::vector<Job*> live;
+    for (auto& job : jobs) {
+        if (job->deadline < now) job->failed = true;
+        else live.push_back(job.get());
+    }
+    if (live.empty()) return;
     try {
-        db->query(db->dialect().begin);
-        auto result = work(*db);
-        db->query(keeps(result) ? "COMMIT" : "ROLLBACK");
-        release();
-        return result;
-    } catch (...) {
+        db.defer(db.dialect().begin);
+        if (live.size() == 1) {
+            db.query(live[0]->work(db) ? "COMMIT" : "ROLLBACK");
+            return;
+        }
+        for (Job* job : live) {
+            db.query("SAVEPOINT work");
+            bool kept = false;
+            try {
+                kept = job->work(db);
+            } catch (const std::exception&) {
+                job->failed = true;
+            }
+            if (!kept) db.query("ROLLBACK TO SAVEPOINT work");
+            db.query("RELEASE SAVEPOINT work");
+        }
+        db.query("COMMIT");
+    } catch (const std::exception&) {  // a database failure, or a fault in one sync's work
         try {
-            db->query("ROLLBACK");
+            db.query("ROLLBACK");
         } catch (const DatabaseError&) {
         }
-        release();
-        throw;
+        for (Job* job : live) job->failed = true;
     }
 }
 
@@ -108,8 +169,13 @@ void Storage::migrate(Connection& db) {
     }
 }
 
-std::variant<Account, Refusal> Storage::sync(const SyncRequest& request) {
-    return transaction([&](Connection& db) { return request.id ? syncOnce(db, request) : syncBySeq(db, request); });
+std::variant<Account, Refusal> Storage::sync(const SyncRequest& request, const std::function<bool()>& mayCreate) {
+    std::variant<Account, Refusal> outcome;
+    transaction([&](Connection& db) {
+        outcome = request.id ? syncOnce(db, request, mayCreate) : syncBySeq(db, request, mayCreate);
+        return keeps(outcome);
+    });
+    return outcome;
 }
 
 std::optional<Account> Storage::lockedAccount(Connection& db, const std::string& player) {
@@ -120,27 +186,39 @@ std::optional<Account> Storage::lockedAccount(Connection& db, const std::string&
     return readAccountDocument(number(rows[0][0]), rows[0][1].value_or(""));
 }
 
-void Storage::createAccount(Connection& db, const std::string& player, const std::string& time) {
-    db.query("INSERT INTO accounts (player, gems, doc, created, updated) VALUES ($1, 0, $2, $3, $3)"
-             " ON CONFLICT (player) DO NOTHING",
-             {player, accountDocument({}), time});
+// The account of the request's key as `found` locked it, or made (and locked) when the key has
+// none yet and `mayCreate` lets it; a join only ever finds one.
+std::variant<Account, Refusal> Storage::accountFor(Connection& db, const SyncRequest& request, const std::string& time,
+                                                   const std::function<bool()>& mayCreate, std::optional<Account> account) {
+    if (!account && !request.join) {
+        if (mayCreate && !mayCreate()) return Refusal{429, "too many new accounts from this address, try later"};
+        db.defer("INSERT INTO accounts (player, gems, doc, created, updated) VALUES ($1, 0, $2, $3, $3)"
+                 " ON CONFLICT (player) DO NOTHING",
+                 {request.player, accountDocument({}), time});
+        account = lockedAccount(db, request.player);
+    }
+    if (!account) return Refusal{404, "unknown player key"};
+    return *account;
 }
 
 void Storage::saveAccount(Connection& db, const std::string& player, const Account& account, const std::string& time) {
-    db.query("UPDATE accounts SET gems = $2, doc = $3, updated = $4 WHERE player = $1",
+    db.defer("UPDATE accounts SET gems = $2, doc = $3, updated = $4 WHERE player = $1",
              {player, std::to_string(account.gems), accountDocument(account), time});
 }
 
-std::variant<Account, Refusal> Storage::syncOnce(Connection& db, const SyncRequest& request) {
+std::variant<Account, Refusal> Storage::syncOnce(Connection& db, const SyncRequest& request,
+                                                 const std::function<bool()>& mayCreate) {
     const std::string time = now();
-    // The device's row is taken first and held to the commit: its syncs apply one at a time, in
-    // the order of their ids, on any number of servers.
-    db.query("INSERT INTO device_syncs (device, game, id, digest, player, synced) VALUES ($1, $2, 0, '', '', $3)"
+    // The device's row is taken and held to the commit: its syncs apply one at a time, in the
+    // order of their ids, on any number of servers. The account's row comes in the same round trip.
+    db.defer("INSERT INTO device_syncs (device, game, id, digest, player, synced) VALUES ($1, $2, 0, '', '', $3)"
              " ON CONFLICT (device, game) DO NOTHING",
              {request.device, request.game, time});
-    auto rows = db.query(std::string("SELECT id, digest, player FROM device_syncs WHERE device = $1 AND game = $2") +
-                             std::string(db.dialect().lockAccount),
-                         {request.device, request.game});
+    std::vector<Row> rows;
+    db.defer(std::string("SELECT id, digest, player FROM device_syncs WHERE device = $1 AND game = $2") +
+                 std::string(db.dialect().lockAccount),
+             {request.device, request.game}, &rows);
+    auto found = lockedAccount(db, request.player);
     const int64_t last = number(rows.at(0)[0]), id = *request.id;
     switch (idTurn(last, rows[0][1].value_or(""), request)) {
         case IdTurn::stale: return Refusal{409, "sync id already used", last};
@@ -153,10 +231,9 @@ std::variant<Account, Refusal> Storage::syncOnce(Connection& db, const SyncReque
         }
         case IdTurn::apply: break;
     }
-    // The first sync of a new key creates its account; a join only ever finds one.
-    if (!request.join) createAccount(db, request.player, time);
-    auto account = lockedAccount(db, request.player);
-    if (!account) return Refusal{404, "unknown player key"};
+    auto made = accountFor(db, request, time, mayCreate, std::move(found));
+    if (auto* refusal = std::get_if<Refusal>(&made)) return *refusal;
+    Account& account = std::get<Account>(made);
     int64_t added = request.delta;
     if (request.join && !request.from.empty() && request.from != request.player)
         if (auto left = lockedAccount(db, request.from)) {
@@ -165,39 +242,40 @@ std::variant<Account, Refusal> Storage::syncOnce(Connection& db, const SyncReque
             saveAccount(db, request.from, *left, time);
             added += moved;
         }
-    auto merged = mergeInto(*account, request, added);
+    auto merged = mergeInto(account, request, added, limits_.quota);
     if (auto* refusal = std::get_if<Refusal>(&merged)) return *refusal;
     Account& held = std::get<Account>(merged);
     saveAccount(db, request.player, held, time);
-    db.query("UPDATE device_syncs SET id = $3, digest = $4, player = $5, synced = $6 WHERE device = $1 AND game = $2",
+    db.defer("UPDATE device_syncs SET id = $3, digest = $4, player = $5, synced = $6 WHERE device = $1 AND game = $2",
              {request.device, request.game, std::to_string(id), requestDigest(request), request.player, time});
     held.id = id;
     return held;
 }
 
-std::variant<Account, Refusal> Storage::syncBySeq(Connection& db, const SyncRequest& request) {
+std::variant<Account, Refusal> Storage::syncBySeq(Connection& db, const SyncRequest& request,
+                                                  const std::function<bool()>& mayCreate) {
     const std::string& player = request.player;
     const std::string time = now();
-    if (!request.join) createAccount(db, player, time);
-    auto account = lockedAccount(db, player);
-    if (!account) return Refusal{404, "unknown player key"};
+    auto found = accountFor(db, request, time, mayCreate, lockedAccount(db, player));
+    if (auto* refusal = std::get_if<Refusal>(&found)) return *refusal;
+    Account& account = std::get<Account>(found);
 
     auto marks = db.query("SELECT seq, delta FROM sync_marks WHERE player = $1 AND device = $2 AND game = $3",
                           {player, request.device, request.game});
     std::optional<SyncMark> mark;
     if (!marks.empty()) mark = SyncMark{number(marks[0][0]), number(marks[0][1])};
 
-    auto applied = applySync(*account, mark, request);
+    auto applied = applySync(account, mark, request, limits_.quota);
     if (auto* refusal = std::get_if<Refusal>(&applied)) return *refusal;
     auto& [merged, newMark] = std::get<SyncApplied>(applied);
 
     // A device that joins another account leaves its old one: should it ever join that one
     // again, its count there starts afresh instead of being taken for a retry.
     if (request.join)
-        db.query("DELETE FROM sync_marks WHERE device = $1 AND game = $2 AND player <> $3",
+        db.defer("DELETE FROM sync_marks WHERE device = $1 AND game = $2 AND player <> $3",
                  {request.device, request.game, player});
     saveAccount(db, player, merged, time);
-    db.query("INSERT INTO sync_marks (player, device, game, seq, delta, synced) VALUES ($1, $2, $3, $4, $5, $6)"
+    db.defer("INSERT INTO sync_marks (player, device, game, seq, delta, synced) VALUES ($1, $2, $3, $4, $5, $6)"
              " ON CONFLICT (player, device, game) DO UPDATE SET seq = excluded.seq, delta = excluded.delta,"
              " synced = excluded.synced",
              {player, request.device, request.game, std::to_string(newMark.seq), std::to_string(newMark.delta),
@@ -207,7 +285,7 @@ std::variant<Account, Refusal> Storage::syncBySeq(Connection& db, const SyncRequ
 
 void Storage::countHello(const Hello& hello, const std::string& day) {
     transaction([&](Connection& db) {
-        db.query("INSERT INTO hellos (day, game, platform, hellos, new_devices) VALUES ($1, $2, $3, 1, $4)"
+        db.defer("INSERT INTO hellos (day, game, platform, hellos, new_devices) VALUES ($1, $2, $3, 1, $4)"
                  " ON CONFLICT (day, game, platform) DO UPDATE SET hellos = hellos.hellos + 1,"
                  " new_devices = hellos.new_devices + excluded.new_devices",
                  {day, hello.game, hello.platform, hello.firstOnDevice ? "1" : "0"});
@@ -216,23 +294,28 @@ void Storage::countHello(const Hello& hello, const std::string& day) {
 }
 
 Storage::HelloCount Storage::helloCount(const std::string& day, const std::string& game, const std::string& platform) {
-    return transaction([&](Connection& db) {
+    HelloCount count;
+    transaction([&](Connection& db) {
         auto rows = db.query("SELECT hellos, new_devices FROM hellos WHERE day = $1 AND game = $2 AND platform = $3",
                              {day, game, platform});
-        return rows.empty() ? HelloCount{} : HelloCount{number(rows[0][0]), number(rows[0][1])};
+        if (!rows.empty()) count = HelloCount{number(rows[0][0]), number(rows[0][1])};
+        return true;
     });
+    return count;
 }
 
-std::unique_ptr<Storage> openStorage(const std::string& db, const std::filesystem::path& dataDir, int connections) {
+std::unique_ptr<Storage> openStorage(const std::string& db, const std::filesystem::path& dataDir, int connections,
+                                     StorageLimits limits) {
     if (db.starts_with("postgresql://") || db.starts_with("postgres://"))
-        return std::make_unique<Storage>([db] { return openPostgres(db); }, connections);
+        return std::make_unique<Storage>([db, limits] { return openPostgres(db, limits.wait); }, connections, limits);
     if (!db.empty()) throw DatabaseError("--db takes a postgresql:// address; leave it out for SQLite");
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
     if (error) throw DatabaseError("cannot create " + dataDir.string() + ": " + error.message());
-    // SQLite lets one writer in at a time, so more sessions would only wait on each other.
+    // SQLite lets one writer in at a time, so more sessions would only wait on each other: its one
+    // session commits the syncs waiting together instead.
     auto file = dataDir / "zephlark.db";
-    return std::make_unique<Storage>([file] { return openSqlite(file); }, 1);
+    return std::make_unique<Storage>([file, limits] { return openSqlite(file, limits.wait); }, 1, limits);
 }
 
 }  // namespace zl::server

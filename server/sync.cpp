@@ -28,26 +28,29 @@ std::variant<Hello, Refusal> parseHello(std::string_view body) {
     return hello;
 }
 
-std::variant<Account, Refusal> mergeInto(const Account& account, const SyncRequest& request, int64_t added) {
+std::variant<Account, Refusal> mergeInto(const Account& account, const SyncRequest& request, int64_t added,
+                                         const AccountQuota& quota) {
     Account merged = account;
     merged.gems = protocol::clampCount(merged.gems + added);
-    for (const std::string& item : request.inv) protocol::addItem(merged.inv, item);
+    protocol::addItems(merged.inv, request.inv);
     for (const auto& [key, progress] : request.seasons) protocol::mergeSeason(merged.seasons[key], progress);
     if (protocol::laterDaily(merged.daily, request.daily)) merged.daily = request.daily;
-    if (merged.inv.size() > maxAccountItems || merged.seasons.size() > maxAccountSeasons)
+    const bool grows = merged.inv.size() > account.inv.size() || merged.seasons.size() > account.seasons.size();
+    if (grows && (merged.inv.size() > quota.items || merged.seasons.size() > quota.seasons ||
+                  protocol::encodeAnswer(merged).size() > quota.answerBytes))
         return Refusal{422, "account is full"};
     return merged;
 }
 
 std::variant<SyncApplied, Refusal> applySync(const Account& account, const std::optional<SyncMark>& mark,
-                                            const SyncRequest& request) {
+                                            const SyncRequest& request, const AccountQuota& quota) {
     int64_t added = request.delta;
     if (mark && request.seq == mark->seq) {
         added = request.delta - mark->delta;  // a retry: what was applied the first time stays applied
     } else if (mark && request.seq < mark->seq && !request.join && request.seq != 1) {
         return Refusal{409, "seq already used"};
     }
-    auto merged = mergeInto(account, request, added);
+    auto merged = mergeInto(account, request, added, quota);
     if (auto* refusal = std::get_if<Refusal>(&merged)) return *refusal;
     return SyncApplied{std::get<Account>(merged), SyncMark{request.seq, request.delta}};
 }

@@ -34,14 +34,21 @@ struct Hello {
     bool firstOnDevice = false;
 };
 
-// Accounts grow only by union; beyond these sizes something is filling them on purpose.
-inline constexpr size_t maxAccountItems = 4 * protocol::maxItems;
-inline constexpr size_t maxAccountSeasons = 4 * protocol::maxSeasons;
+// What one account may hold. Accounts grow only by union; beyond these sizes something is filling
+// them on purpose. A sync that would grow an account past them is refused (422, which the game
+// shows once and does not send again), but one that adds no item and no season is always taken,
+// whatever the account holds: no player is shut out of their own gems.
+struct AccountQuota {
+    size_t items = 4000;
+    size_t seasons = 4 * protocol::maxSeasons;
+    size_t answerBytes = 256 * 1024;  // the account as a sync's answer writes it
+};
 
 std::variant<Hello, Refusal> parseHello(std::string_view body);
 
 // The account with `added` gems and the request's progress merged in, or why it cannot take them.
-std::variant<Account, Refusal> mergeInto(const Account& account, const SyncRequest& request, int64_t added);
+std::variant<Account, Refusal> mergeInto(const Account& account, const SyncRequest& request, int64_t added,
+                                         const AccountQuota& quota = {});
 
 // The older shape (a seq, no id): the account after `request`, given the account as stored and
 // the mark of the request's player, device and game (none when that device never synced this
@@ -52,7 +59,7 @@ struct SyncApplied {
     SyncMark mark;
 };
 std::variant<SyncApplied, Refusal> applySync(const Account& account, const std::optional<SyncMark>& mark,
-                                            const SyncRequest& request);
+                                            const SyncRequest& request, const AccountQuota& quota = {});
 
 // The exactly-once shape: what a request does, given the last id applied for its device and game
 // (0: none yet) and the digest of that request. Ids may skip (a device's refused syncs use theirs

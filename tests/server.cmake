@@ -11,5 +11,5 @@ set_tests_properties(server.processes PROPERTIES LABELS server TIMEOUT 300 RESOU
 
 # The live API tests of tests/unit/server once more, with their accounts in PostgreSQL.
 add_test(NAME server.api-postgresql
-         COMMAND pg_virtualenv env ZL_TEST_DB=postgresql:/// $<TARGET_FILE:test_server> --gtest_filter=Api.*:ExactlyOnce.*:ServedFolder.Live*)
+         COMMAND pg_virtualenv env ZL_TEST_DB=postgresql:/// $<TARGET_FILE:test_server> --gtest_filter=Api.*:ExactlyOnce.*:ServedFolder.Live*:Stalls.*:Limits.*)
 set_tests_properties(server.api-postgresql PROPERTIES LABELS server TIMEOUT 300 RESOURCE_LOCK postgresql)

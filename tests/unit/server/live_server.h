@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,16 +42,23 @@ public:
         std::filesystem::remove_all(base);
     }
 
-    // Starts serving; the port, or 0 when it could not listen. database: the accounts of another
+    // Starts serving; the port, or 0 when it could not listen. Without a config, the server has
+    // no rate limits: every client of a test is one address. database: the accounts of another
     // LiveServer's database() instead of a fresh one (two servers sharing one PostgreSQL).
-    int start(server::GameServerConfig config = {}, server::HttpLimits limits = testLimits(),
+    int start(std::optional<server::GameServerConfig> given = std::nullopt, server::HttpLimits limits = testLimits(),
               std::optional<std::string> database = std::nullopt) {
+        server::GameServerConfig unlimited;
+        unlimited.accountsPerMinute = unlimited.joinsPerMinute = unlimited.hellosPerMinute = 0;
+        unlimited.apiThreads = 16;
+        server::GameServerConfig config = given.value_or(unlimited);
         config.root = base / "web";
         config.data = base / "data";
         if (config.corsOrigins.empty()) config.corsOrigins = {"zephlark://zephlark.localhost"};
         database_ = database ? *database : freshDatabase();
-        storage_ = server::openStorage(database_, config.data, 1);
-        server_ = std::make_unique<server::HttpServer>(server::gameServerRoutes(config, *storage_), limits, 4);
+        storage_ = server::openStorage(database_, config.data, 2, storageLimits);
+        auto routes = server::gameServerRoutes(config, *storage_);
+        routes.log = log;
+        server_ = std::make_unique<server::HttpServer>(std::move(routes), limits, 4);
         std::string error;
         port_ = server_->bind("127.0.0.1", 0, error);
         if (port_ <= 0) return 0;
@@ -67,6 +75,9 @@ public:
         return start({}, testLimits(), database_);
     }
     const std::string& database() const { return database_; }
+
+    server::StorageLimits storageLimits{};                // set before start()
+    std::function<void(std::string_view line)> log{};   // the server's log lines (default: standard error)
 
     static server::HttpLimits testLimits() {
         server::HttpLimits limits;
