@@ -136,8 +136,10 @@ void adoptKey(Store& store, std::string_view key) {
 }
 
 bool repairForSync(MetaRecord& r) {
-    bool changed = clampInto(r.gems, 0, countMax) | clampInto(r.pend, -countMax, countMax) |
-                   clampInto(r.seq, 0, countMax);
+    // Every clamp runs: |= rather than a short-circuiting ||.
+    bool changed = clampInto(r.gems, 0, countMax);
+    changed |= clampInto(r.pend, -countMax, countMax);
+    changed |= clampInto(r.seq, 0, countMax);
     const std::size_t items = r.inv.size();
     std::erase_if(r.inv, [](const std::string& id) { return !protocol::isItemId(id); });
     if (r.inv.size() > protocol::maxItems) r.inv.resize(protocol::maxItems);
@@ -146,7 +148,8 @@ bool repairForSync(MetaRecord& r) {
     while (r.seasons.size() > protocol::maxSeasons) r.seasons.erase(std::prev(r.seasons.end())), changed = true;
     for (auto& [key, season] : r.seasons) changed |= clampInto(season.pts, 0, countMax);
     if (!r.daily.last.empty() && !protocol::isDayKey(r.daily.last)) r.daily.last.clear(), changed = true;
-    changed |= clampInto(r.daily.step, 0, protocol::dailySteps - 1) | clampInto(r.daily.total, 0, countMax);
+    changed |= clampInto(r.daily.step, 0, protocol::dailySteps - 1);
+    changed |= clampInto(r.daily.total, 0, countMax);
     return changed;
 }
 
