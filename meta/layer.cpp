@@ -35,34 +35,14 @@ void MetaLayer::init(MetaEnv env, GameHooks hooks) {
     model_ = std::make_unique<MetaModel>(*store_, hooks_);
     messages_ = std::make_unique<MetaMessages>(e.dom, e.clock);
 
-    PanelHooks panel{.view = [this] { return view(); },
-                     .today = [this] { return today(); },
-                     .carryOut = [this](const MetaEffects& effects) { carryOut(effects); }};
-    OutsidePorts outside{e.clipboard, e.share, e.opener, e.page};
-    panel.actions = {{"share", [this, outside](std::string_view message) {
-                          shareResult(outside, hooks_, message, [this](std::string_view text) { toast(text); });
-                      }},
-                     {"game", [outside](std::string_view id) { openGame(outside, id); }}};
-    keyActions(panel.actions);
-    panel_ = std::make_unique<MetaPanel>(e.dom, *model_, std::move(panel));
+    makePanel();
 
     std::string query = e.window.query();
     debug = metaDebug(query, e.store);
     model_->file = seasonsInForce(e.store);
     if (debug) fixedNow_ = debugNow(model_->file, query, e.time, e.clock.nowMs());
 
-    online_ = std::make_unique<MetaOnline>(
-        OnlinePorts{e.store, e.randomBytes, e.http, e.page, e.clock, e.updater}, hooks_, *store_, model_->file, debug,
-        OnlineHooks{.lookup = lookup,
-                    .merged = [this] { synced(); },
-                    .adopted =
-                        [this] {
-                            refreshSeason();
-                            applyFx();
-                        },
-                    .messages = {.notice = [this](std::string_view text) { messages_->notice(text); },
-                                 .toast = [this](std::string_view text) { toast(text); },
-                                 .clearNotice = [this] { messages_->clearNotice(); }}});
+    makeOnline(lookup);
 
     refreshSeason();
     carryOut(MetaEffects{.looks = model_->ownedLooks()});
@@ -75,6 +55,38 @@ void MetaLayer::init(MetaEnv env, GameHooks hooks) {
     });
     e.dom.watchTree([this] { paint(); });
     paint();
+}
+
+// The panel's own actions besides the model's: leaving the game and the key tab's.
+void MetaLayer::makePanel() {
+    MetaEnv& e = *env_;
+    PanelHooks panel{.view = [this] { return view(); },
+                     .today = [this] { return today(); },
+                     .carryOut = [this](const MetaEffects& effects) { carryOut(effects); }};
+    OutsidePorts outside{e.clipboard, e.share, e.opener, e.page};
+    panel.actions = {{"share", [this, outside](std::string_view message) {
+                          shareResult(outside, hooks_, message, [this](std::string_view text) { toast(text); });
+                      }},
+                     {"game", [outside](std::string_view id) { openGame(outside, id); }}};
+    keyActions(panel.actions);
+    panel_ = std::make_unique<MetaPanel>(e.dom, *model_, std::move(panel));
+}
+
+// The online service, waiting for the game to start it.
+void MetaLayer::makeOnline(const CatalogueLookup& lookup) {
+    MetaEnv& e = *env_;
+    online_ = std::make_unique<MetaOnline>(
+        OnlinePorts{e.store, e.randomBytes, e.http, e.page, e.clock, e.updater}, hooks_, *store_, model_->file, debug,
+        OnlineHooks{.lookup = lookup,
+                    .merged = [this] { synced(); },
+                    .adopted =
+                        [this] {
+                            refreshSeason();
+                            applyFx();
+                        },
+                    .messages = {.notice = [this](std::string_view text) { messages_->notice(text); },
+                                 .toast = [this](std::string_view text) { toast(text); },
+                                 .clearNotice = [this] { messages_->clearNotice(); }}});
 }
 
 // The key tab's actions answer later: a view they open again is opened only while the panel is

@@ -103,6 +103,8 @@ private:
     double now();
     void refreshSeason();
     MetaView view();
+    void makePanel();
+    void makeOnline(const CatalogueLookup& lookup);
     void keyActions(std::vector<std::pair<std::string, PanelAction>>& table);
     void synced();
     void toast(std::string_view text);
