@@ -91,6 +91,7 @@ void Game::boot() {
                            m->share, m->opener, m->page, m->http, m->randomBytes, m->updater, env_.random,
                            m->publishDebug},
                    hooks());
+    if (MetaOnline* online = meta_.online()) online->start();
     screens_->showMenu();
     env_.clock.setTimeout(1900, [this] {
         if (!controller_.race()) meta_.autoDaily();
@@ -109,7 +110,7 @@ void Game::boot() {
         else env_.clock.setTimeout(1300, fade);
         env_.clock.setTimeout(debug ? 50 : 1800, [this] { env_.dom.remove("splash"); });
     }
-    meta_.hello();
+    if (MetaOnline* online = meta_.online()) online->hello();
 }
 
 void Game::fitSurface() {

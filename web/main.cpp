@@ -97,24 +97,26 @@ const DebugCommand metaCommands[] = {
     {"debug", Shape::call,
      [](std::string_view, double) -> ordered_json {
          zl::MetaLayer& meta = ::meta();
+         const zl::MetaModel& m = *meta.model();
+         const zl::ParticleOverlay* fx = meta.fx();
          ordered_json season;
-         if (meta.season)
-             season = {{"id", meta.season->id}, {"key", meta.season->key}, {"name", meta.season->name},
-                       {"daysLeft", meta.season->daysLeft}, {"particles", meta.season->particles}};
+         if (m.season)
+             season = {{"id", m.season->id}, {"key", m.season->key}, {"name", m.season->name},
+                       {"daysLeft", m.season->daysLeft}, {"particles", m.season->particles}};
          ordered_json track = ordered_json::array();
-         for (auto& tier : meta.track) track.push_back(tier.pts);
+         for (auto& tier : m.track) track.push_back(tier.pts);
          return {{"store", zl::metaToJson(meta.store()->record())},
                  {"season", season},
                  {"track", track},
-                 {"items", meta.items.size()},
+                 {"items", m.items.size()},
                  {"platform", zl::platformKind(app->page)},
-                 {"updateStatus", meta.updateStatus},
+                 {"updateStatus", meta.online()->updateStatus()},
                  {"dayKey", meta.today()},
                  {"open", meta.isOpen()},
-                 {"tab", meta.tab},
-                 {"fx", {{"kind", meta.fx ? meta.fx->kind : "none"},
-                         {"particles", meta.fx ? meta.fx->ps.size() : 0},
-                         {"running", meta.fx && meta.fx->running()}}}};
+                 {"tab", m.tab},
+                 {"fx", {{"kind", fx ? fx->kind : "none"},
+                         {"particles", fx ? fx->ps.size() : 0},
+                         {"running", fx && fx->running()}}}};
      }},
     {"setNow", Shape::keyed, [](std::string_view day, double) -> ordered_json { return meta().setNow(day); }},
     {"points", Shape::call,
