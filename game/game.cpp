@@ -91,6 +91,7 @@ void Game::boot() {
                            m->share, m->opener, m->page, m->http, m->randomBytes, m->updater, env_.random,
                            m->publishDebug},
                    hooks());
+    if (MetaOnline* online = meta_.online()) online->start();
     screens_->showMenu();
     env_.clock.setTimeout(1900, [this] {
         if (!controller_.race()) meta_.autoDaily();
@@ -109,7 +110,7 @@ void Game::boot() {
         else env_.clock.setTimeout(1300, fade);
         env_.clock.setTimeout(debug ? 50 : 1800, [this] { env_.dom.remove("splash"); });
     }
-    meta_.hello();
+    if (MetaOnline* online = meta_.online()) online->hello();
 }
 
 void Game::fitSurface() {
@@ -192,12 +193,11 @@ ShipPlace Game::ghostPlace() const {
 
 void Game::runTicks(Race& race, int ticks) {
     for (int n = ticks; n > 0 && race.state != RaceState::done; --n) {
-        raceTick_.before = poseOf(race);
         ghostBefore_ = ghostPlace();
         // The player's input is taken every tick, so that a boost press never outlives its tick.
         RaceInput input = controller_.input().take();
         if (autopilot) input = botInput(race, 0.9, env_.random);
-        controller_.tick(input);
+        raceTick_.run(race, [&] { controller_.tick(input); });
     }
 }
 
@@ -220,8 +220,8 @@ void Game::demoFrame(double frameSeconds) {
         demoTick_.start(*demo_);
     }
     for (int n = demoTick_.take(frameSeconds); n > 0 && demo_->state != RaceState::done; --n) {
-        demoTick_.before = poseOf(*demo_);
-        demo_->update(tickSeconds, botInput(*demo_, 1, env_.random));
+        const RaceInput input = botInput(*demo_, 1, env_.random);
+        demoTick_.run(*demo_, [&] { demo_->update(tickSeconds, input); });
     }
     demo_->events.clear();  // the demo makes no sound
     if (demo_->state == RaceState::done) demo_.reset();  // the next frame starts a fresh one
@@ -230,13 +230,9 @@ void Game::demoFrame(double frameSeconds) {
     env_.screen.fillRect(0, 0, viewWidth, viewHeight);
 }
 
-// The ships are drawn where they stand between the last two ticks, then put back: the race's
-// own state stays that of its last tick.
-void Game::drawBetweenTicks(Race& race, const FixedTick& tick, double animSeconds, const GhostShip* ghost) {
-    const RacePose now = poseOf(race);
-    setPose(race, blend(tick.before, now, tick.alpha()));
-    renderer_->render(env_.screen, race, viewWidth, viewHeight, dpr, animSeconds, ghost);
-    setPose(race, now);
+// The ships are drawn where they stand between the last two ticks.
+void Game::drawBetweenTicks(const Race& race, const FixedTick& tick, double animSeconds, const GhostShip* ghost) {
+    renderer_->render(env_.screen, race, tick.pose(), viewWidth, viewHeight, dpr, animSeconds, ghost);
 }
 
 void Game::onPointer(PointerPhase phase, int pointerId, double x) { controller_.pointer(phase, pointerId, x); }

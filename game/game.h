@@ -94,7 +94,7 @@ private:
     void raceFrame(Race& race, double frameSeconds);
     void runTicks(Race& race, int ticks);  // the whole ticks of a frame, each with its input
     void demoFrame(double frameSeconds);
-    void drawBetweenTicks(Race& race, const FixedTick& tick, double animSeconds, const GhostShip* ghost = nullptr);
+    void drawBetweenTicks(const Race& race, const FixedTick& tick, double animSeconds, const GhostShip* ghost = nullptr);
     std::optional<GhostShip> ghostBetweenTicks(const FixedTick& tick) const;
     ShipPlace ghostPlace() const;  // where the ghost stands after its last tick (nowhere without one)
     // A key's or pad button's command where the player is; true when something took it.

@@ -6,38 +6,9 @@
 
 namespace zl {
 
-RacePose poseOf(const Race& race) {
-    RacePose pose;
-    pose.player = {race.p.z, race.p.x};
-    pose.carCount = std::min(race.cars.size(), pose.cars.size());
-    for (std::size_t i = 0; i < pose.carCount; ++i) pose.cars[i] = {race.cars[i].z, race.cars[i].x};
-    return pose;
-}
-
-ShipPlace blend(ShipPlace from, ShipPlace to, double alpha) {
-    return {from.z + (to.z - from.z) * alpha, from.x + (to.x - from.x) * alpha};
-}
-
-RacePose blend(const RacePose& from, const RacePose& to, double alpha) {
-    RacePose pose = to;
-    pose.player = blend(from.player, to.player, alpha);
-    for (std::size_t i = 0; i < std::min(from.carCount, to.carCount); ++i)
-        pose.cars[i] = blend(from.cars[i], to.cars[i], alpha);
-    return pose;
-}
-
-void setPose(Race& race, const RacePose& pose) {
-    race.p.z = pose.player.z;
-    race.p.x = pose.player.x;
-    for (std::size_t i = 0; i < std::min(pose.carCount, race.cars.size()); ++i) {
-        race.cars[i].z = pose.cars[i].z;
-        race.cars[i].x = pose.cars[i].x;
-    }
-}
-
 void FixedTick::start(const Race& race) {
     carry = 0;
-    before = poseOf(race);
+    before = after = poseOf(race);
 }
 
 int FixedTick::take(double frameSeconds) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 
+#include "race/pose.h"
 #include "race/race.h"
 
 namespace zl {
@@ -15,33 +16,26 @@ inline constexpr std::array<int, 4> drawDistances{150, 110, 80, 75};
 inline constexpr double maxSimSeconds = 0.15;  // a stall slows the race instead of jumping it
 inline constexpr double maxAnimSeconds = 0.1;
 
-// Where the ships stand. A frame is drawn between two ticks: blending the poses of the last two
-// keeps the picture smooth on displays faster than the tick, without touching the race's rules.
-struct ShipPlace {
-    double z = 0, x = 0;
-};
-
-struct RacePose {
-    ShipPlace player;
-    std::array<ShipPlace, rivalRoster.size()> cars{};
-    std::size_t carCount = 0;
-};
-
-RacePose poseOf(const Race& race);
-ShipPlace blend(ShipPlace from, ShipPlace to, double alpha);  // alpha 0: from, 1: to
-RacePose blend(const RacePose& from, const RacePose& to, double alpha);
-void setPose(Race& race, const RacePose& pose);
-
 // A race's fixed tick: every race advances in ticks of exactly 1/60 s whatever the display's
 // rate, so the same input gives the same race at 60, 120 or 144 Hz. A frame adds its time,
 // capped, and runs the whole ticks it holds; the remainder waits for the next frame.
+// The tick keeps the race's poses before and after its last tick; a frame draws their blend.
 struct FixedTick {
     double carry = 0;  // s, less than one tick
     RacePose before;   // the race before its last tick
+    RacePose after;    // the race after it: where it stands
 
-    void start(const Race& race);  // a new race: nothing carried
+    void start(const Race& race);   // a new race: nothing carried, both poses where it stands
     int take(double frameSeconds);  // whole ticks to run now
+    // One tick: step advances race by tickSeconds; the poses around it are kept.
+    template <class Step>
+    void run(const Race& race, Step step) {
+        before = poseOf(race);
+        step();
+        after = poseOf(race);
+    }
     double alpha() const { return carry / tickSeconds; }  // how far the frame is past the last tick
+    RacePose pose() const { return blend(before, after, alpha()); }  // where the ships are drawn
 };
 
 // Surface pixels per layout unit for a display ratio (0: unknown) at a quality level.

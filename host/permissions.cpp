@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "platform/percent.h"
+
 namespace zl::host {
 
 namespace {
@@ -66,21 +68,6 @@ bool hasControlCharacter(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
-// %XX escapes decoded; a broken escape stays as it is.
-std::string percentDecoded(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -90,15 +77,15 @@ std::string lowerCase(std::string text) {
 // needs pass, and a line break only in the body, so no file is attached and no header smuggled in.
 bool isHarmlessMail(std::string_view address) {
     const size_t query = address.find('?');
-    if (hasControlCharacter(percentDecoded(address.substr(0, query)))) return false;
+    if (hasControlCharacter(percentDecodedLoosely(address.substr(0, query)))) return false;
     if (query == std::string_view::npos) return true;
     std::string_view headers = address.substr(query + 1);
     while (!headers.empty()) {
         const size_t end = headers.find('&');
         const std::string_view header = headers.substr(0, end);
         const size_t equals = header.find('=');
-        const std::string name = lowerCase(percentDecoded(header.substr(0, equals)));
-        const std::string value = equals == std::string_view::npos ? "" : percentDecoded(header.substr(equals + 1));
+        const std::string name = lowerCase(percentDecodedLoosely(header.substr(0, equals)));
+        const std::string value = equals == std::string_view::npos ? "" : percentDecodedLoosely(header.substr(equals + 1));
         if (name != "to" && name != "cc" && name != "bcc" && name != "subject" && name != "body") return false;
         if (name != "body" && hasControlCharacter(value)) return false;
         if (end == std::string_view::npos) break;
@@ -124,7 +111,7 @@ bool isOpenableAddress(std::string_view address) {
                    [](unsigned char c) { return std::tolower(c); });
     if (hasControlCharacter(address)) return false;
     if (scheme == "mailto") return colon + 1 < address.size() && isHarmlessMail(address.substr(colon + 1));
-    if (scheme == "tel") return colon + 1 < address.size() && !hasControlCharacter(percentDecoded(address));
+    if (scheme == "tel") return colon + 1 < address.size() && !hasControlCharacter(percentDecodedLoosely(address));
     if (scheme == "http" || scheme == "https") return address.substr(colon + 1).starts_with("//");
     return false;
 }

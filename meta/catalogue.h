@@ -12,6 +12,7 @@
 
 #include "meta/palette.h"
 #include "meta/seasons.h"
+#include "protocol/sync.h"
 
 namespace zl {
 
@@ -85,7 +86,7 @@ struct RewardTier {
 };
 
 // The gems of the daily gift, day 1 to day 7 of the cycle: 200 in a full week.
-inline constexpr std::array<int, 7> dailyGifts{10, 15, 20, 25, 30, 40, 60};
+inline constexpr std::array<int, protocol::dailySteps> dailyGifts{10, 15, 20, 25, 30, 40, 60};
 
 // Per season of the document: three looks per slot (reward, night, deluxe), the effect and the
 // golden effect; then the shop sets per slot, the supporter looks and the supporter sparkle.

@@ -1,25 +1,26 @@
-// MetaLayer: the seasonal layer's controller. It starts the layer (store, season, looks, the
-// particle overlay), shows the panel with its views, handles every button of the layer, puts
-// looks and effects on, awards season points, shows the layer's toasts and the blocking notice,
-// paints the views' pictures and adds the share button and the other games to results screens.
-// It knows the game only through GameHooks. Online it refreshes the seasons document, runs the
-// player key's synchronisation (meta/sync.h), the update check and the daily hello.
+// MetaLayer: the seasonal layer put together. It makes the parts at the start and wires them:
+// the record (meta/store.h), the rules (meta/model.h), the panel (meta/panel.h), the messages
+// (meta/messages.h), the paint pass (meta/paint.h), the particle overlay (meta/particles.h) and
+// the online service (meta/online.h), which the game starts. It carries out the model's effects,
+// keeps the season in force and its colours on the page, and owns the debug clock. It knows the
+// game only through GameHooks; rules and drawing live in the parts.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "meta/catalogue.h"
 #include "meta/hooks.h"
+#include "meta/messages.h"
+#include "meta/model.h"
+#include "meta/online.h"
+#include "meta/paint.h"
+#include "meta/panel.h"
 #include "meta/particles.h"
-#include "meta/seasons.h"
+#include "meta/results_view.h"
 #include "meta/store.h"
-#include "meta/sync.h"
 #include "meta/views.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
@@ -36,13 +37,6 @@
 #include "platform/window.h"
 
 namespace zl {
-
-inline constexpr std::string_view panelRootId = "qm-root";
-inline constexpr std::string_view toastColumnId = "qm-toasts";
-inline constexpr std::string_view noticeId = "qm-notice";
-inline constexpr double toastFadeMs = 2600;
-inline constexpr double toastGoneMs = 3100;
-inline constexpr int maxPictureRatio = 2;
 
 // The platform as the layer needs it.
 struct MetaEnv {
@@ -63,42 +57,27 @@ struct MetaEnv {
     std::function<void()> publishDebug{};  // puts the layer's debug handle on the page
 };
 
-// One game of the family, for the row of other games.
-struct FamilyGame {
-    std::string id, title, colour;  // colour #rrggbb, or empty for the brand blue
-    bool operator==(const FamilyGame&) const = default;
-};
-// "id|title|colour" entries joined by ";"; entries without an id are skipped.
-std::vector<FamilyGame> parseFamilyGames(std::string_view table);
-// Up to four of the games other than `self`, starting at the date's place in the list.
-std::vector<FamilyGame> otherGamesRow(const std::vector<FamilyGame>& family, std::string_view self,
-                                      std::string_view dayKey);
-// The share message of a results screen whose heading reads title.
-std::string shareMessage(std::string_view title, std::string_view gameTitle);
-
 class MetaLayer {
 public:
     MetaLayer();
     ~MetaLayer();
 
-    void init(MetaEnv env, GameHooks hooks);  // once, before the game's menu is first shown
+    // Once, before the game's menu is first shown. The online service waits for the game's start().
+    void init(MetaEnv env, GameHooks hooks);
     bool started() const { return store_ != nullptr; }
 
     void open(std::string_view view);  // "daily", "season" or "shop"
     void close();
-    bool isOpen() const { return shown_; }
+    bool isOpen() const { return panel_ && panel_->isOpen(); }
     void autoDaily();
     std::optional<ui::Node> metaBar();
     void points(int seasonPoints);
-    void toast(std::string_view text);
-    void notice(std::string_view text);
-    void applyFx();
-    void equip(const CatalogueItem& item);
-    void rewarded(const Reward& reward);
-    void paint();
-    void share(std::string_view message);
-    void openGame(std::string_view id);
     void dispatch(std::string_view action, std::string_view arg);
+    void carryOut(const MetaEffects& effects);
+    void applyFx();  // the overlay shows what the record and the season choose
+    void paint() {
+        if (paint_) paint_->paint();
+    }
 
     // The window's events, forwarded by the game (the window has one listener).
     void onResize();
@@ -106,50 +85,41 @@ public:
     // Another page of the game changed the stored record: this one takes it in, puts the looks
     // on again and shows the panel afresh. True when the record changed.
     bool takeIn();
-    // The daily hello, once at the end of the game's boot.
-    void hello();
 
     // Debug mode: fixes the clock to noon of the date key and refreshes the season.
     bool setNow(std::string_view dayKey);
     std::string today();
 
-    // The state, to read (views, tests, the debug handle).
+    // The parts, to read (the game, the debug handle, tests); null before init.
     MetaStore* store() { return store_.get(); }
+    MetaModel* model() { return model_.get(); }
+    MetaOnline* online() { return online_.get(); }
+    MetaMessages* messages() { return messages_.get(); }
+    ParticleOverlay* fx() { return fx_.get(); }
     const GameHooks& hooks() const { return hooks_; }
-    SeasonsFile file;
-    std::optional<CurrentSeason> season;
-    std::vector<RewardTier> track;
-    Catalogue items;
-    std::unique_ptr<ParticleOverlay> fx;
-    std::string tab = "season";
-    std::string shopTab = "looks";
-    std::string updateStatus;
     bool debug = false;
 
 private:
     double now();
     void refreshSeason();
     MetaView view();
-    void addEnd(const std::string& screenId, std::string_view title);
-    void paintPicture(const std::string& id, std::string_view request);
-    void openAddress(std::string_view url);
-    void removeToast();
-    void startOnline();
-    KeyActions keyActions();
+    void makePanel();
+    void makeOnline(const CatalogueLookup& lookup);
+    void keyActions(std::vector<std::pair<std::string, PanelAction>>& table);
     void synced();
-    void applyLooks();
+    void toast(std::string_view text);
 
     std::unique_ptr<MetaEnv> env_;
     GameHooks hooks_;
     std::unique_ptr<MetaStore> store_;
-    std::unique_ptr<SyncClient> sync_;
+    std::unique_ptr<MetaModel> model_;
+    std::unique_ptr<MetaMessages> messages_;
+    std::unique_ptr<MetaOnline> online_;
+    std::unique_ptr<MetaPanel> panel_;
+    std::unique_ptr<MetaPaint> paint_;
+    std::unique_ptr<ParticleOverlay> fx_;
     std::optional<double> fixedNow_;  // debug mode's fixed clock
     bool coloured_ = false;           // the page took a season's colours at least once
-    bool shown_ = false;
-    ui::FocusTrail focus_{metaActionAttr, metaArgAttr};  // through the panel's views while it is open
-    std::deque<std::string> toasts_;  // ids of the shown toasts, oldest first
-    int toastSerial_ = 0;
-    int tileSerial_ = 0;
 };
 
 }  // namespace zl

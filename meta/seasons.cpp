@@ -17,31 +17,9 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The digits of text at the given positions, as a number; none when one of them is no digit.
-std::optional<int> digitsAt(std::string_view text, std::size_t from, std::size_t count) {
-    int n = 0;
-    for (std::size_t i = from; i < from + count; ++i) {
-        if (!isDigit(text[i])) return std::nullopt;
-        n = n * 10 + (text[i] - '0');
-    }
-    return n;
-}
-
-// The fields of a text shaped YYYY-MM-DD, not checked against the calendar: a document's
-// "2027-02-29" rolls over to 1 March as the page's Date does.
-struct KeyFields {
-    int year, month, day;
-};
-std::optional<KeyFields> keyFields(std::string_view key) {
-    if (key.size() != 10 || key[4] != '-' || key[7] != '-') return std::nullopt;
-    auto year = digitsAt(key, 0, 4), month = digitsAt(key, 5, 2), day = digitsAt(key, 8, 2);
-    if (!year || !month || !day) return std::nullopt;
-    return KeyFields{*year, *month, *day};
-}
-
 // Days since 1970-01-01 of a YYYY-MM-DD text, months and days past their end rolling over.
 std::optional<long long> dayNumber(std::string_view key) {
-    auto f = keyFields(key);
+    auto f = dayKeyFields(key);
     if (!f) return std::nullopt;
     const int m0 = f->month - 1;  // month 0 or 13 move into the year before or after
     const int year = f->year + (m0 >= 0 ? m0 / 12 : (m0 - 11) / 12);
@@ -97,7 +75,7 @@ SeasonDef readSeasonDef(const json& entry) {
         for (const json& pair : *it) {
             if (!pair.is_array() || pair.size() < 2 || !pair[0].is_string() || !pair[1].is_string()) continue;
             DateWindow window{pair[0].get<std::string>(), pair[1].get<std::string>()};
-            if (keyFields(window.start) && keyFields(window.end)) def.dates->push_back(std::move(window));
+            if (dayKeyFields(window.start) && dayKeyFields(window.end)) def.dates->push_back(std::move(window));
         }
     }
     def.motif = textMember(entry, "motif");
@@ -169,7 +147,7 @@ std::string dayKey(LocalTime& time, double epochMs) {
 }
 
 std::optional<double> parseDayKey(LocalTime& time, std::string_view key) {
-    auto f = keyFields(key);
+    auto f = dayKeyFields(key);
     if (!f) return std::nullopt;
     return time.instant(f->year, f->month, f->day, 0);
 }
@@ -333,7 +311,7 @@ std::optional<std::string> debugSeasonDay(const SeasonsFile& file, std::string_v
 }
 
 std::optional<double> noonOf(LocalTime& time, std::string_view key) {
-    auto f = keyFields(key);
+    auto f = dayKeyFields(key);
     if (!f) return std::nullopt;
     return time.instant(f->year, f->month, f->day, 12);
 }

@@ -3,7 +3,7 @@
 // of the wrong type is dropped), so one bad member never costs the rest of the record:
 //   gems    a whole number of 0 or more, else 0      inv      texts of a list, each once, else empty
 //   eq      the text entries of a map, else empty     fx       a text, else "auto"
-//   daily   a map: last a text, step a whole number (taken mod 7), total a whole number >= 0
+//   daily   a map: last a text, step a whole number (dailyStep), total a whole number >= 0
 //   seasons the map entries that are maps: pts a whole number >= 0, free/prem tier indexes 0..9
 //           of a list, each once
 //   pend    a whole number, else 0                    synced   a boolean, else false
@@ -15,11 +15,11 @@
 #include <climits>
 #include <cmath>
 #include <string_view>
-#include <cstdint>
-#include <functional>
+#include <unordered_set>
 
 #include "platform/json_numbers.h"
 #include "platform/json_read.h"
+#include "platform/record_codec.h"
 
 namespace zl {
 
@@ -27,48 +27,98 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// Members of a stored object that are not in known, in their stored order; null when there are none.
-json unknownMembers(const json& object, std::initializer_list<std::string_view> known) {
-    json extra;
-    for (auto& [name, value] : object.items())
-        if (std::find(known.begin(), known.end(), name) == known.end()) extra[name] = value;
-    return extra;
+using codec::Member;
+using codec::Table;
+
+// A count (gems, points, totals): a whole number of 0 or more, else its default 0.
+const auto storedCount = codec::wholeIn(0, INT_MAX);
+
+// A stored tier list: its entries that are tier indexes, each once; anything else is dropped.
+template <class R>
+std::function<std::string(const json&, R&)> storedTiers(std::vector<int> protocol::SeasonProgress::*at) {
+    return [at](const json& list, R& s) -> std::string {
+        if (!list.is_array()) return "";
+        std::vector<int>& tiers = s.*at;
+        for (const json& entry : list) {
+            auto index = codec::wholeIn(0, protocol::tierCount - 1)(entry);
+            if (index && std::find(tiers.begin(), tiers.end(), *index) == tiers.end()) tiers.push_back(*index);
+        }
+        return "";
+    };
 }
 
-void appendExtra(json& out, const json& extra) {
-    for (auto& [name, value] : extra.items())
-        if (!out.contains(name)) out[name] = value;
+// The wire's season and daily gift, read leniently, with the members this version does not know.
+const Table<SeasonRecord> seasonTable = Table<SeasonRecord>::over(protocol::seasonTable(), &SeasonRecord::extra)
+                                            .reading("free", storedTiers<SeasonRecord>(&SeasonRecord::free))
+                                            .reading("prem", storedTiers<SeasonRecord>(&SeasonRecord::prem));
+
+const Table<DailyGiftRecord> dailyTable =
+    Table<DailyGiftRecord>::over(protocol::dailyTable(), &DailyGiftRecord::extra)
+        .reading("last",
+                 [](const json& v, DailyGiftRecord& d) -> std::string {
+                     if (auto last = codec::text(v)) d.last = std::move(*last);
+                     return "";
+                 })
+        .reading("step", [](const json& v, DailyGiftRecord& d) -> std::string {
+            if (auto step = codec::whole(v)) d.step = dailyStep(*step);
+            return "";
+        });
+
+const Table<OutgoingSync> outgoingTable({
+    codec::field<OutgoingSync>("id", &OutgoingSync::id, codec::wholeIn(1, INT_MAX)),
+    codec::field<OutgoingSync>("pend", &OutgoingSync::pend, codec::whole),
+    codec::field<OutgoingSync>("join", &OutgoingSync::join, codec::text),
+    codec::field<OutgoingSync>("body", &OutgoingSync::body, codec::text),
+    codec::field<OutgoingSync>("refused", &OutgoingSync::refused, codec::text),
+    codec::field<OutgoingSync>("sig", &OutgoingSync::sig, codec::text),
+});
+
+// Each text once, at its first place.
+std::vector<std::string> uniqueTexts(const json& list) {
+    std::vector<std::string> texts;
+    std::unordered_set<std::string_view> seen;
+    for (const json& entry : list)
+        if (entry.is_string() && seen.insert(entry.get_ref<const std::string&>()).second)
+            texts.push_back(entry.get<std::string>());
+    return texts;
 }
 
-std::optional<int> wholeMember(const json& object, const char* name) {
-    auto it = object.find(name);
-    return it == object.end() ? std::nullopt : jsonWhole(*it);
-}
-
-// A count (gems, points, totals): a whole number of 0 or more, else 0.
-int countOf(const json& value) { return std::max(0, jsonWhole(value).value_or(0)); }
-int countMember(const json& object, const char* name) { return std::max(0, wholeMember(object, name).value_or(0)); }
-
-// One entry of a stored tier list joins the list when it is a whole number 0..9 not yet in it.
-void addTier(std::vector<int>& list, const json& entry) {
-    auto index = jsonWhole(entry);
-    if (index && *index >= 0 && *index <= 9 && std::find(list.begin(), list.end(), *index) == list.end())
-        list.push_back(*index);
-}
-
-std::vector<int> tierList(const json& object, const char* name) {
-    std::vector<int> out;
-    auto it = object.find(name);
-    if (it == object.end() || !it->is_array()) return out;
-    for (const json& entry : *it) addTier(out, entry);
-    return out;
-}
-
-// A season record's member other than its tier lists: pts, or one we do not know.
-void setSeasonMember(SeasonRecord& s, const std::string& name, json value) {
-    if (name == "pts") s.pts = countOf(value);
-    else s.extra[name] = std::move(value);
-}
+const Table<MetaRecord> metaTable({
+    // Read before the table: a record of another version is not merged at all.
+    {"v", [](const MetaRecord& r) -> std::optional<json> { return r.v; },
+     [](const json&, MetaRecord&) { return std::string(); }},
+    codec::field<MetaRecord>("gems", &MetaRecord::gems, storedCount),
+    {"inv", [](const MetaRecord& r) -> std::optional<json> { return r.inv; },
+     [](const json& v, MetaRecord& r) -> std::string {
+         if (v.is_array()) r.inv = uniqueTexts(v);
+         return "";
+     }},
+    codec::mapField<MetaRecord>("eq", &MetaRecord::eq, codec::anyKey, codec::text),
+    codec::field<MetaRecord>("fx", &MetaRecord::fx, codec::text),
+    codec::recordField<MetaRecord>("daily", &MetaRecord::daily, dailyTable),
+    {"seasons", [](const MetaRecord& r) -> std::optional<json> { return seasonsToJson(r.seasons); },
+     [](const json& v, MetaRecord& r) -> std::string {
+         if (!v.is_object()) return "";
+         for (auto& [key, stored] : v.items())
+             if (stored.is_object()) seasonTable.merge(stored, r.seasons[key] = SeasonRecord{});
+         return "";
+     }},
+    codec::field<MetaRecord>("pend", &MetaRecord::pend, codec::whole),
+    codec::field<MetaRecord>("synced", &MetaRecord::synced, codec::flag),
+    codec::field<MetaRecord>("seq", &MetaRecord::seq, storedCount),
+    // Whole or not at all: a sync under way is sent again as it was.
+    {"out",
+     [](const MetaRecord& r) -> std::optional<json> {
+         if (!r.out) return std::nullopt;
+         return outgoingTable.write(*r.out);
+     },
+     [](const json& v, MetaRecord& r) -> std::string {
+         OutgoingSync out;
+         if (std::string reason = outgoingTable.readAll(v, out); !reason.empty()) return reason;
+         r.out = std::move(out);
+         return "";
+     }},
+}, &MetaRecord::extra);
 
 // A sum kept inside int: gems and points never wrap around.
 int addClamped(int a, long long b) {
@@ -83,350 +133,30 @@ bool isCurrentVersion(const json& stored) {
     return v != stored.end() && jsonReal(*v) == 1.0;
 }
 
-// Each text once, at its first place. Records hold hundreds of items: a small open-addressing
-// table of indexes finds repeats without a search per text or an allocation per entry.
-std::vector<std::string> uniqueTexts(std::vector<std::string> texts) {
-    std::size_t capacity = 16;
-    while (capacity < texts.size() * 2) capacity *= 2;
-    std::vector<std::size_t> table(capacity, SIZE_MAX);  // index into texts, or SIZE_MAX: free
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        std::size_t slot = std::hash<std::string_view>{}(texts[i]) & (capacity - 1);
-        bool repeat = false;
-        for (; table[slot] != SIZE_MAX; slot = (slot + 1) & (capacity - 1))
-            if (texts[table[slot]] == texts[i]) {
-                repeat = true;
-                break;
-            }
-        if (repeat) continue;
-        if (kept != i) texts[kept] = std::move(texts[i]);
-        table[slot] = kept++;
-    }
-    texts.resize(kept);
-    return texts;
-}
-
-// Reads stored text in one pass. The two members that make most of a well-used record, the list
-// of owned items and the seasons, go straight into their records; the rest becomes a small
-// document for the member-by-member merge (building everything as a document first would take
-// several times as long). The same rules apply either way: addTier, setSeasonMember.
-class RecordReader;
-bool forwardScalar(nlohmann::detail::json_sax_dom_parser<json>& dom, const json& value, json::string_t* text);
-
-class RecordReader {
-public:
-    using Dom = nlohmann::detail::json_sax_dom_parser<json>;
-    json root;                     // the record without inv and seasons
-    std::vector<std::string> inv;  // the texts of the inv list; anything else there is dropped
-    std::map<std::string, SeasonRecord, std::less<>> seasons;  // the entries that are maps
-
-    RecordReader() : dom_(root, false) {}
-
-    bool null() { return scalar(nullptr, nullptr); }
-    bool boolean(bool b) { return scalar(b, nullptr); }
-    bool number_integer(json::number_integer_t n) { return scalar(n, nullptr); }
-    bool number_unsigned(json::number_unsigned_t n) { return scalar(n, nullptr); }
-    bool number_float(json::number_float_t n, const json::string_t&) { return scalar(n, nullptr); }
-    bool string(json::string_t& text) { return scalar(nullptr, &text); }
-    bool binary(json::binary_t&) { return false; }  // JSON text has none
-    bool start_object(std::size_t n) { return open(false, n); }
-    bool start_array(std::size_t n) { return open(true, n); }
-    bool end_object() { return close(false); }
-    bool end_array() { return close(true); }
-    bool key(json::string_t& name);
-    template <typename Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception&) {
-        return false;
-    }
-
-private:
-    enum class Mode {
-        document,     // building root (depth_ counts its open containers)
-        invValue,     // the next value is inv's
-        invList,      // inside inv's list
-        seasonsValue, // the next value is seasons'
-        seasonsMap,   // inside seasons: a key names a season
-        seasonValue,  // the next value is that season's record
-        seasonRecord, // inside a season's record: a key names a member
-        tiersValue,   // the next value is a tier list (tiers_)
-        tierList,     // inside it
-        memberValue,  // capturing a season member's value (member_) into captured_
-        skip,         // inside something dropped, until skipDepth_ closes; then back to resume_
-    };
-
-    // A scalar event: value holds it, or text does for a string.
-    bool scalar(json value, json::string_t* text);
-    bool open(bool array, std::size_t n);
-    bool close(bool array);
-    void skipThen(Mode resume) {
-        mode_ = Mode::skip;
-        skipDepth_ = 1;
-        resume_ = resume;
-    }
-    void endMember() {
-        setSeasonMember(*season_, member_, std::move(captured_));
-        captured_ = json();
-        capture_.reset();
-        mode_ = Mode::seasonRecord;
-    }
-
-    Dom dom_;
-    Mode mode_ = Mode::document;
-    Mode resume_ = Mode::document;
-    int depth_ = 0;
-    int skipDepth_ = 0;
-    std::string seasonKey_, member_;
-    SeasonRecord* season_ = nullptr;
-    std::vector<int>* tiers_ = nullptr;
-    json captured_;
-    std::optional<Dom> capture_;
-    int captureDepth_ = 0;
-};
-
-bool RecordReader::key(json::string_t& name) {
-    switch (mode_) {
-        case Mode::document:
-            // A member written twice counts once, with its last value, as in a document.
-            if (depth_ == 1 && name == "inv") {
-                inv.clear();
-                mode_ = Mode::invValue;
-            } else if (depth_ == 1 && name == "seasons") {
-                seasons.clear();
-                mode_ = Mode::seasonsValue;
-            } else {
-                return dom_.key(name);
-            }
-            return true;
-        case Mode::seasonsMap:
-            seasonKey_ = name;
-            mode_ = Mode::seasonValue;
-            return true;
-        case Mode::seasonRecord:
-            if (name == "free" || name == "prem") {
-                tiers_ = name == "free" ? &season_->free : &season_->prem;
-                tiers_->clear();
-                mode_ = Mode::tiersValue;
-            } else {
-                member_ = name;
-                captured_ = json();
-                capture_.emplace(captured_, false);
-                captureDepth_ = 0;
-                mode_ = Mode::memberValue;
-            }
-            return true;
-        case Mode::memberValue: return capture_->key(name);
-        default: return true;  // a key inside something dropped
-    }
-}
-
-// Hands a scalar event on to a document builder.
-bool forwardScalar(RecordReader::Dom& dom, const json& value, json::string_t* text) {
-    if (text) return dom.string(*text);
-    switch (value.type()) {
-        case json::value_t::boolean: return dom.boolean(value.get<bool>());
-        case json::value_t::number_integer: return dom.number_integer(value.get<json::number_integer_t>());
-        case json::value_t::number_unsigned: return dom.number_unsigned(value.get<json::number_unsigned_t>());
-        case json::value_t::number_float: return dom.number_float(value.get<json::number_float_t>(), {});
-        default: return dom.null();
-    }
-}
-
-bool RecordReader::scalar(json value, json::string_t* text) {
-    switch (mode_) {
-        case Mode::document: return forwardScalar(dom_, value, text);
-        case Mode::invList:
-            if (text) inv.push_back(std::move(*text));
-            return true;
-        case Mode::invValue: mode_ = Mode::document; return true;       // inv is no list
-        case Mode::seasonsValue: mode_ = Mode::document; return true;   // seasons is no map
-        case Mode::seasonValue: mode_ = Mode::seasonsMap; return true;  // an entry that is no map
-        case Mode::tiersValue: mode_ = Mode::seasonRecord; return true; // a tier list that is no list
-        case Mode::tierList: addTier(*tiers_, value); return true;
-        case Mode::memberValue:
-            forwardScalar(*capture_, value, text);
-            if (captureDepth_ == 0) endMember();
-            return true;
-        case Mode::seasonsMap:
-        case Mode::seasonRecord:
-        case Mode::skip: return true;
-    }
-    return true;
-}
-
-bool RecordReader::open(bool array, std::size_t n) {
-    switch (mode_) {
-        case Mode::document:
-            ++depth_;
-            return array ? dom_.start_array(n) : dom_.start_object(n);
-        case Mode::invValue:
-            if (array) mode_ = Mode::invList;
-            else skipThen(Mode::document);
-            return true;
-        case Mode::seasonsValue:
-            if (array) skipThen(Mode::document);
-            else mode_ = Mode::seasonsMap;
-            return true;
-        case Mode::seasonValue:
-            if (array) {
-                skipThen(Mode::seasonsMap);
-            } else {
-                season_ = &(seasons[seasonKey_] = SeasonRecord{});
-                mode_ = Mode::seasonRecord;
-            }
-            return true;
-        case Mode::tiersValue:
-            if (array) mode_ = Mode::tierList;
-            else skipThen(Mode::seasonRecord);
-            return true;
-        case Mode::memberValue:
-            ++captureDepth_;
-            return array ? capture_->start_array(n) : capture_->start_object(n);
-        case Mode::invList: skipThen(Mode::invList); return true;
-        case Mode::tierList: skipThen(Mode::tierList); return true;
-        case Mode::skip: ++skipDepth_; return true;
-        case Mode::seasonsMap:
-        case Mode::seasonRecord: return false;  // a value where a key belongs: not JSON
-    }
-    return true;
-}
-
-bool RecordReader::close(bool array) {
-    switch (mode_) {
-        case Mode::document:
-            --depth_;
-            return array ? dom_.end_array() : dom_.end_object();
-        case Mode::invList: mode_ = Mode::document; return true;
-        case Mode::seasonsMap: mode_ = Mode::document; return true;
-        case Mode::seasonRecord: mode_ = Mode::seasonsMap; return true;
-        case Mode::tierList: mode_ = Mode::seasonRecord; return true;
-        case Mode::memberValue:
-            if (array) capture_->end_array();
-            else capture_->end_object();
-            if (--captureDepth_ == 0) endMember();
-            return true;
-        case Mode::skip:
-            if (--skipDepth_ == 0) mode_ = resume_;
-            return true;
-        default: return false;  // a close where a value belongs: not JSON
-    }
-}
-
 }  // namespace
 
 std::string metaKey(std::string_view game) { return std::string(metaKeyPrefix) + std::string(game); }
 
+int dailyStep(int step) { return ((step % protocol::dailySteps) + protocol::dailySteps) % protocol::dailySteps; }
+
 json seasonsToJson(const std::map<std::string, SeasonRecord, std::less<>>& seasons) {
     json out = json::object();
-    for (const auto& [key, s] : seasons) {
-        json& entry = out[key] = json::object();
-        entry["pts"] = s.pts;
-        entry["free"] = s.free;
-        entry["prem"] = s.prem;
-        appendExtra(entry, s.extra);
-    }
+    for (const auto& [key, s] : seasons) out[key] = seasonTable.write(s);
     return out;
 }
 
-json dailyToJson(const DailyGiftRecord& d) {
-    json out = json::object();
-    out["last"] = d.last;
-    out["step"] = d.step;
-    out["total"] = d.total;
-    appendExtra(out, d.extra);
-    return out;
-}
-
-json metaToJson(const MetaRecord& r) {
-    json out = json::object();
-    out["v"] = r.v;
-    out["gems"] = r.gems;
-    out["inv"] = r.inv;
-    json& eq = out["eq"] = json::object();
-    for (const auto& [slot, id] : r.eq) eq[slot] = id;
-    out["fx"] = r.fx;
-    out["daily"] = dailyToJson(r.daily);
-    out["seasons"] = seasonsToJson(r.seasons);
-    out["pend"] = r.pend;
-    out["synced"] = r.synced;
-    out["seq"] = r.seq;
-    if (r.out) out["out"] = outgoingToJson(*r.out);
-    appendExtra(out, r.extra);
-    return out;
-}
-
-json outgoingToJson(const OutgoingSync& o) {
-    return {{"id", o.id}, {"pend", o.pend}, {"join", o.join}, {"body", o.body}, {"refused", o.refused}, {"sig", o.sig}};
-}
-
-std::optional<OutgoingSync> outgoingFromJson(const json& stored) {
-    if (!stored.is_object()) return std::nullopt;
-    auto text = [&](const char* name) -> const std::string* {
-        auto it = stored.find(name);
-        return it != stored.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
-    };
-    auto id = wholeMember(stored, "id"), pend = wholeMember(stored, "pend");
-    if (!id || *id < 1 || !pend || !text("join") || !text("body") || !text("refused") || !text("sig")) return std::nullopt;
-    return OutgoingSync{*id, *pend, *text("join"), *text("body"), *text("refused"), *text("sig")};
-}
-
-SeasonRecord seasonFromJson(const json& stored) {
-    SeasonRecord s;
-    if (!stored.is_object()) return s;
-    for (auto& [name, value] : stored.items()) {
-        if (name == "free" || name == "prem") continue;
-        setSeasonMember(s, name, value);
-    }
-    s.free = tierList(stored, "free");
-    s.prem = tierList(stored, "prem");
-    return s;
-}
-
-DailyGiftRecord dailyFromJson(const json& stored) {
-    DailyGiftRecord d;
-    if (!stored.is_object()) return d;
-    if (auto it = stored.find("last"); it != stored.end() && it->is_string()) d.last = it->get<std::string>();
-    d.step = ((wholeMember(stored, "step").value_or(0) % 7) + 7) % 7;
-    d.total = countMember(stored, "total");
-    d.extra = unknownMembers(stored, {"last", "step", "total"});
-    return d;
-}
+json metaToJson(const MetaRecord& r) { return metaTable.write(r); }
 
 MetaRecord metaFromJson(const json& stored) {
     MetaRecord r;
-    if (!isCurrentVersion(stored)) return r;  // another version: start afresh
-
-    r.gems = countMember(stored, "gems");
-    if (auto it = stored.find("inv"); it != stored.end() && it->is_array()) {
-        std::vector<std::string> texts;
-        for (const json& id : *it)
-            if (id.is_string()) texts.push_back(id.get<std::string>());
-        r.inv = uniqueTexts(std::move(texts));
-    }
-    if (auto it = stored.find("eq"); it != stored.end() && it->is_object())
-        for (auto& [slot, id] : it->items())
-            if (id.is_string()) r.eq[slot] = id.get<std::string>();
-    if (auto it = stored.find("fx"); it != stored.end() && it->is_string()) r.fx = it->get<std::string>();
-    if (auto it = stored.find("daily"); it != stored.end()) r.daily = dailyFromJson(*it);
-    if (auto it = stored.find("seasons"); it != stored.end() && it->is_object())
-        for (auto& [key, s] : it->items())
-            if (s.is_object()) r.seasons[key] = seasonFromJson(s);
-    r.pend = wholeMember(stored, "pend").value_or(0);
-    if (auto it = stored.find("synced"); it != stored.end() && it->is_boolean()) r.synced = it->get<bool>();
-    r.seq = countMember(stored, "seq");
-    if (auto it = stored.find("out"); it != stored.end()) r.out = outgoingFromJson(*it);
-    r.extra = unknownMembers(stored, {"v", "gems", "inv", "eq", "fx", "daily", "seasons", "pend", "synced", "seq", "out"});
+    if (isCurrentVersion(stored)) metaTable.merge(stored, r);  // another version: start afresh
     return r;
 }
 
 std::optional<MetaRecord> readMeta(std::string_view text) {
-    if (jsonNesting(text) > maxJsonDepth) return std::nullopt;
-    RecordReader reader;
-    if (!json::sax_parse(text, &reader)) return std::nullopt;
-    if (!isCurrentVersion(reader.root)) return std::nullopt;
-    MetaRecord r = metaFromJson(reader.root);
-    r.inv = uniqueTexts(std::move(reader.inv));
-    r.seasons = std::move(reader.seasons);
-    return r;
+    const json stored = readJson(text);
+    if (!isCurrentVersion(stored)) return std::nullopt;
+    return metaFromJson(stored);
 }
 
 MetaRecord parseMeta(std::string_view text) { return readMeta(text).value_or(MetaRecord{}); }
@@ -546,10 +276,10 @@ std::optional<Reward> MetaStore::claimDaily(std::string_view today) {
     takeIn();
     if (!dailyReady(today)) return std::nullopt;
     DailyGiftRecord& d = record_.daily;
-    const int step = ((d.step % 7) + 7) % 7;
+    const int step = dailyStep(d.step);
     const Reward gift = Reward::ofGems(dailyGifts[static_cast<std::size_t>(step)]);
     d.last = std::string(today);
-    d.step = (step + 1) % 7;
+    d.step = dailyStep(step + 1);
     d.total = addClamped(d.total, 1);
     pay(gift);
     return gift;

@@ -31,7 +31,7 @@ struct SeasonRecord : protocol::SeasonProgress {
     bool operator==(const SeasonRecord&) const = default;
 };
 
-// The daily gift: the local day key of the last claimed gift (empty: never), the next step 0..6 in
+// The daily gift: the local day key of the last claimed gift (empty: never), the next step in
 // dailyGifts, the gifts ever claimed.
 struct DailyGiftRecord : protocol::DailyGift {
     nlohmann::ordered_json extra{};
@@ -76,12 +76,10 @@ MetaRecord metaFromJson(const nlohmann::ordered_json& stored);
 std::optional<MetaRecord> readMeta(std::string_view text);  // none: unreadable or of another version
 MetaRecord parseMeta(std::string_view text);
 std::string metaText(const MetaRecord& record);
-nlohmann::ordered_json dailyToJson(const DailyGiftRecord& daily);
 nlohmann::ordered_json seasonsToJson(const std::map<std::string, SeasonRecord, std::less<>>& seasons);
-nlohmann::ordered_json outgoingToJson(const OutgoingSync& out);
-std::optional<OutgoingSync> outgoingFromJson(const nlohmann::ordered_json& stored);  // none unless whole
-SeasonRecord seasonFromJson(const nlohmann::ordered_json& stored);      // lenient, as in a stored record
-DailyGiftRecord dailyFromJson(const nlohmann::ordered_json& stored);    // likewise
+
+// A step of the daily gift's cycle, any whole number taken round it into 0..dailySteps - 1.
+int dailyStep(int step);
 
 // The record of a season key, created empty when missing (creating does not save).
 SeasonRecord& seasonRecord(MetaRecord& record, std::string_view key);

@@ -73,14 +73,16 @@ Node line(std::string_view text, std::string_view classes = "qm-line") { return 
 
 Node dailyBody(const MetaView& v) {
     Node body = el("div", "qm-body");
-    body.push(line("A gift every day you play. Day 7 is the big one, then the week starts again."));
-    int step = std::clamp(v.record.daily.step, 0, 6);
-    int today = v.dailyReady ? step : (step + 6) % 7;
+    const int days = protocol::dailySteps;
+    body.push(line("A gift every day you play. Day " + std::to_string(days) +
+                   " is the big one, then the week starts again."));
+    int step = std::clamp(v.record.daily.step, 0, days - 1);
+    int today = v.dailyReady ? step : dailyStep(step - 1);
     Node grid = el("div", "qm-days");
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < days; ++i) {
         bool taken = i < today || (!v.dailyReady && i == today);
         std::string classes = "qm-day";
-        if (i == 6) classes += " big";
+        if (i == days - 1) classes += " big";
         if (taken) classes += " taken";
         if (v.dailyReady && i == today) classes += " today";
         Node cell = el("div", classes).add(el("small", "qm-day-label", "Day " + std::to_string(i + 1)));

@@ -41,4 +41,26 @@ std::string utcDayKey(double msSinceEpoch) {
     return formatDayKey(civilFromDays(static_cast<long long>(std::floor(msSinceEpoch / 86400000.0))));
 }
 
+std::optional<int> digitsAt(std::string_view text, std::size_t from, std::size_t count) {
+    if (from + count > text.size()) return std::nullopt;
+    int n = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
+std::optional<CivilDate> dayKeyFields(std::string_view key) {
+    if (key.size() != 10 || key[4] != '-' || key[7] != '-') return std::nullopt;
+    auto year = digitsAt(key, 0, 4), month = digitsAt(key, 5, 2), day = digitsAt(key, 8, 2);
+    if (!year || !month || !day) return std::nullopt;
+    return CivilDate{*year, *month, *day};
+}
+
+bool isDayKey(std::string_view key) {
+    auto f = dayKeyFields(key);
+    return f && f->month >= 1 && f->month <= 12 && f->day >= 1 && f->day <= 31;
+}
+
 }  // namespace zl

@@ -4,7 +4,9 @@
 // caller's business (UTC for the race, the local-time port for the seasons).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zl {
 
@@ -20,6 +22,14 @@ CivilDate civilFromDays(long long days);
 
 // YYYY-MM-DD, month and day zero-padded.
 std::string formatDayKey(const CivilDate& date);
+
+// The fields of a text shaped YYYY-MM-DD, not checked against the calendar: whether month 13 or
+// 30 February is refused or rolls over is the caller's rule.
+std::optional<CivilDate> dayKeyFields(std::string_view key);
+bool isDayKey(std::string_view key);  // YYYY-MM-DD with a month 01..12 and a day 01..31
+
+// The count digits of text from `from` as a number; none when one of them is no digit.
+std::optional<int> digitsAt(std::string_view text, std::size_t from, std::size_t count);
 
 // The UTC date (YYYY-MM-DD) of a moment given in milliseconds since the Unix epoch.
 std::string utcDayKey(double msSinceEpoch);

@@ -7,14 +7,16 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/json_numbers.h"
 #include "platform/json_read.h"
+#include "platform/record_codec.h"
 
 namespace zl {
 
 using json = nlohmann::ordered_json;
 
 namespace {
+
+using codec::Table;
 
 // A track index written in decimal ("0" to "11").
 std::optional<int> trackKey(std::string_view key) {
@@ -24,46 +26,35 @@ std::optional<int> trackKey(std::string_view key) {
     return n;
 }
 
-void readInt(const json& object, const char* name, int& out) {
-    if (auto it = object.find(name); it != object.end())
-        if (auto n = jsonWhole(*it)) out = *n;
-}
+const auto storedCount = codec::wholeIn(0, maxCount);
+const auto storedSeconds = codec::realIn(0, maxSeconds);
 
-void readCount(const json& object, const char* name, int& out) {
-    if (auto it = object.find(name); it != object.end())
-        if (auto n = jsonWhole(*it); n && *n >= 0 && *n <= maxCount) out = *n;
-}
+const Table<DailyRecord> dailyTable({
+    codec::field<DailyRecord>("day", &DailyRecord::day, codec::text),
+    codec::field<DailyRecord>("best", &DailyRecord::best, storedSeconds),
+    codec::field<DailyRecord>("plays", &DailyRecord::plays, storedCount),
+}, &DailyRecord::extra);
 
-bool isSeconds(std::optional<double> t) { return t && *t >= 0 && *t <= maxSeconds; }
+const Table<AudioSettings> settingsTable({
+    codec::field<AudioSettings>("sound", &AudioSettings::sound, codec::flag),
+    codec::field<AudioSettings>("music", &AudioSettings::music, codec::flag),
+}, &AudioSettings::extra);
 
-void readSeconds(const json& object, const char* name, double& out) {
-    if (auto it = object.find(name); it != object.end())
-        if (auto t = jsonReal(*it); isSeconds(t)) out = *t;
-}
-
-void readBool(const json& object, const char* name, bool& out) {
-    if (auto it = object.find(name); it != object.end() && it->is_boolean()) out = it->get<bool>();
-}
-
-void readText(const json& object, const char* name, std::string& out) {
-    if (auto it = object.find(name); it != object.end() && it->is_string()) out = it->get<std::string>();
-}
-
-// Members of a stored object that are not in known, in their stored order.
-json unknownMembers(const json& object, std::initializer_list<std::string_view> known) {
-    json extra = json::object();
-    for (auto& [name, value] : object.items()) {
-        bool isKnown = false;
-        for (auto k : known) isKnown = isKnown || k == name;
-        if (!isKnown) extra[name] = value;
-    }
-    return extra;
-}
-
-void appendExtra(json& out, const json& extra) {
-    for (auto& [name, value] : extra.items())
-        if (!out.contains(name)) out[name] = value;
-}
+const Table<SaveData> saveTable({
+    codec::field<SaveData>("v", &SaveData::v, codec::whole),
+    codec::mapField<SaveData>("place", &SaveData::place, trackKey, codec::wholeIn(1, shipCount)),
+    codec::mapField<SaveData>("time", &SaveData::time, trackKey, storedSeconds),
+    codec::field<SaveData>("coins", &SaveData::coins, storedCount),
+    codec::field<SaveData>("spent", &SaveData::spent, storedCount),
+    // Every id is kept (a later version may add perks), at a level within the race's levels.
+    codec::mapField<SaveData>("perks", &SaveData::perks, [](std::string_view id) { return std::optional(std::string(id)); },
+             codec::wholeIn(0, maxPerkLevel)),
+    codec::recordField<SaveData>("daily", &SaveData::daily, dailyTable),
+    codec::field<SaveData>("races", &SaveData::races, storedCount),
+    codec::field<SaveData>("wins", &SaveData::wins, storedCount),
+    codec::field<SaveData>("crystals", &SaveData::crystals, storedCount),
+    codec::recordField<SaveData>("settings", &SaveData::settings, settingsTable),
+}, &SaveData::extra);
 
 }  // namespace
 
@@ -73,78 +64,11 @@ int coinsForPlace(int place) {
 
 SaveData defaultSave() { return SaveData{}; }
 
-json saveToJson(const SaveData& save) {
-    json out = json::object();
-    out["v"] = save.v;
-    json& place = out["place"] = json::object();
-    for (auto [track, p] : save.place) place[std::to_string(track)] = p;
-    json& time = out["time"] = json::object();
-    for (auto [track, t] : save.time) time[std::to_string(track)] = t;
-    out["coins"] = save.coins;
-    out["spent"] = save.spent;
-    json& perks = out["perks"] = json::object();
-    for (auto& [id, level] : save.perks) perks[id] = level;
-    json& daily = out["daily"] = json::object();
-    daily["day"] = save.daily.day;
-    daily["best"] = save.daily.best;
-    daily["plays"] = save.daily.plays;
-    appendExtra(daily, save.daily.extra);
-    out["races"] = save.races;
-    out["wins"] = save.wins;
-    out["crystals"] = save.crystals;
-    json& settings = out["settings"] = json::object();
-    settings["sound"] = save.settings.sound;
-    settings["music"] = save.settings.music;
-    appendExtra(settings, save.settings.extra);
-    appendExtra(out, save.extra);
-    return out;
-}
+json saveToJson(const SaveData& save) { return saveTable.write(save); }
 
 SaveData saveFromJson(const json& stored) {
     SaveData save = defaultSave();
-    if (!stored.is_object()) return save;
-
-    readInt(stored, "v", save.v);
-    if (auto it = stored.find("place"); it != stored.end() && it->is_object()) {
-        for (auto& [key, value] : it->items()) {
-            auto track = trackKey(key);
-            auto p = jsonWhole(value);
-            if (track && p && *p >= 1 && *p <= 6) save.place[*track] = *p;
-        }
-    }
-    if (auto it = stored.find("time"); it != stored.end() && it->is_object()) {
-        for (auto& [key, value] : it->items()) {
-            auto track = trackKey(key);
-            auto t = jsonReal(value);
-            if (track && isSeconds(t)) save.time[*track] = *t;
-        }
-    }
-    readCount(stored, "coins", save.coins);
-    readCount(stored, "spent", save.spent);
-    if (auto it = stored.find("perks"); it != stored.end() && it->is_object()) {
-        for (auto& [id, value] : it->items()) {
-            auto level = jsonWhole(value);
-            const PerkDef* def = findPerk(id);
-            int max = def ? def->max : 4;
-            if (level && *level >= 0 && *level <= max) save.perks[id] = *level;
-        }
-    }
-    if (auto it = stored.find("daily"); it != stored.end() && it->is_object()) {
-        readText(*it, "day", save.daily.day);
-        readSeconds(*it, "best", save.daily.best);
-        readCount(*it, "plays", save.daily.plays);
-        save.daily.extra = unknownMembers(*it, {"day", "best", "plays"});
-    }
-    readCount(stored, "races", save.races);
-    readCount(stored, "wins", save.wins);
-    readCount(stored, "crystals", save.crystals);
-    if (auto it = stored.find("settings"); it != stored.end() && it->is_object()) {
-        readBool(*it, "sound", save.settings.sound);
-        readBool(*it, "music", save.settings.music);
-        save.settings.extra = unknownMembers(*it, {"sound", "music"});
-    }
-    save.extra = unknownMembers(stored, {"v", "place", "time", "coins", "spent", "perks", "daily", "races", "wins",
-                                         "crystals", "settings"});
+    saveTable.merge(stored, save);
     return save;
 }
 
@@ -166,15 +90,6 @@ SaveData loadSave(Store& store) {
 
 bool writeSave(Store& store, const SaveData& save) { return store.set(saveKey, saveText(save)); }
 
-int starsForPlace(int place) {
-    switch (place) {
-        case 1: return 3;
-        case 2: return 2;
-        case 3: return 1;
-        default: return 0;
-    }
-}
-
 int totalStars(const SaveData& save) {
     int stars = 0;
     for (auto [track, place] : save.place) stars += starsForPlace(place);
@@ -195,7 +110,7 @@ bool isTrackOpen(const SaveData& save, int track) {
 }
 
 bool isRegionOpen(const SaveData& save, int region) {
-    return region >= 0 && region < regionCount && isTrackOpen(save, region * 3);
+    return region >= 0 && region < regionCount && isTrackOpen(save, region * tracksPerRegion);
 }
 
 int nextTrack(const SaveData& save) {
@@ -225,7 +140,7 @@ bool buyPerk(SaveData& save, std::string_view id) {
     const PerkDef* def = findPerk(id);
     if (!def) return false;
     int level = perkLevel(save, id);
-    if (level < 0 || level >= def->max) return false;
+    if (level < 0 || level >= maxPerkLevel) return false;
     int price = def->costs[static_cast<std::size_t>(level)];
     if (spendableCoins(save) < price) return false;
     addCount(save.spent, price);
@@ -236,7 +151,9 @@ bool buyPerk(SaveData& save, std::string_view id) {
 void resetSave(SaveData& save) { save = defaultSave(); }
 
 Perks perksOf(const SaveData& save) {
-    return {perkLevel(save, "engine"), perkLevel(save, "wings"), perkLevel(save, "booster"), perkLevel(save, "hull")};
+    Perks perks;
+    for (const PerkSlot& slot : perkSlots) perks.*slot.level = perkLevel(save, slot.id);
+    return perks;
 }
 
 }  // namespace zl

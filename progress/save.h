@@ -42,7 +42,7 @@ struct SaveData {
     std::map<int, double> time;      // track index -> best time, s
     int coins = 0;                   // every coin ever earned; only a reset lowers it
     int spent = 0;                   // coins spent in the garage
-    std::map<std::string, int, std::less<>> perks;  // perk id -> level 0..4; no entry: level 0
+    std::map<std::string, int, std::less<>> perks;  // perk id -> level 0..maxPerkLevel; no entry: level 0
     DailyRecord daily;
     int races = 0;     // races started (restarts and resumptions included)
     int wins = 0;      // track races won; daily sprints do not count
@@ -53,20 +53,20 @@ struct SaveData {
     bool operator==(const SaveData&) const = default;
 };
 
+// A perk as the garage sells it; its id and levels are the race's (perkSlots, maxPerkLevel).
 struct PerkDef {
     std::string_view id;
     std::string_view name;
     std::string_view desc;
-    std::array<int, 4> costs;  // costs[L] buys the step from level L to L + 1
-    int max;
+    std::array<int, maxPerkLevel> costs;  // costs[L] buys the step from level L to L + 1
 };
 
-// In the garage's order.
-inline constexpr std::array<PerkDef, 4> perkDefs{{
-    {"engine", "Engine", "Higher top speed.", {120, 260, 480, 800}, 4},
-    {"wings", "Wings", "Steer more sharply in bends.", {100, 220, 400, 700}, 4},
-    {"booster", "Booster", "Boost lasts longer and fills faster.", {100, 220, 400, 700}, 4},
-    {"hull", "Hull", "Lose less speed when you hit a rock.", {90, 200, 360, 600}, 4},
+// In the garage's order, which is perkSlots'.
+inline constexpr std::array<PerkDef, perkSlots.size()> perkDefs{{
+    {perkSlots[0].id, "Engine", "Higher top speed.", {120, 260, 480, 800}},
+    {perkSlots[1].id, "Wings", "Steer more sharply in bends.", {100, 220, 400, 700}},
+    {perkSlots[2].id, "Booster", "Boost lasts longer and fills faster.", {100, 220, 400, 700}},
+    {perkSlots[3].id, "Hull", "Lose less speed when you hit a rock.", {90, 200, 360, 600}},
 }};
 
 // Bounds of every stored count and time. Far beyond what play reaches, and small enough that
@@ -91,7 +91,9 @@ SaveData parseSave(std::string_view text);
 SaveData loadSave(Store& store);                   // defaults on any problem
 bool writeSave(Store& store, const SaveData& save);  // false: the store refused; nothing else happens
 
-int starsForPlace(int place);  // 3, 2, 1 for places 1, 2, 3; else 0
+// 3, 2, 1 for places 1, 2, 3; else 0.
+constexpr int starsForPlace(int place) { return place >= 1 && place <= 3 ? 4 - place : 0; }
+inline constexpr int maxStars = trackCount * starsForPlace(1);
 int totalStars(const SaveData& save);
 bool isTrackOpen(const SaveData& save, int track);
 bool isRegionOpen(const SaveData& save, int region);

@@ -1,11 +1,12 @@
-// The screens as ui trees built from the SaveData: main menu, track picker, garage, how to
+// The screens as ui trees built from the ScreenState: main menu, track picker, garage, how to
 // play, settings, pause and results, with their shared pieces (brand line, coin pill, stars,
-// buttons). Each show* builds the whole screen anew and hands it to set(); the looks are the
-// stylesheet's (assets/style.css), the few values computed here go through setStyle.
+// buttons). The looks are the stylesheet's (assets/style.css); the few values computed here are
+// handed back as style values.
+#include "progress/screen_views.h"
+
 #include <algorithm>
 
 #include "platform/settings.h"
-#include "progress/screens.h"
 
 namespace zl {
 
@@ -14,7 +15,7 @@ using ui::el;
 namespace {
 
 ui::Node screenRoot(std::string_view name) {
-    return el("div", "screen " + std::string(name)).id(Screens::rootId).attr("data-screen", name);
+    return el("div", "screen " + std::string(name)).id(screenRootId).attr("data-screen", name);
 }
 
 // A button with a bold label and an optional small second line under it.
@@ -40,7 +41,7 @@ ui::Node stars(int lit, std::string_view classes) {
 ui::Node row(ui::Node a, ui::Node b) { return el("div", "row").add(std::move(a)).add(std::move(b)); }
 
 ui::Node title(std::string_view text, std::string_view classes = "title") {
-    return el("h2", classes, text).id(Screens::titleId);
+    return el("h2", classes, text).id(screenTitleId);
 }
 
 // The control that takes focus when its screen is shown anew.
@@ -69,24 +70,30 @@ std::string groupDigits(long long n, std::string_view sep) {
     return n < 0 ? "-" + out : out;
 }
 
-std::string Screens::count(long long n) const { return env_.localeNumber ? env_.localeNumber(n) : groupDigits(n); }
+namespace {
 
-void Screens::pushIcon(ui::Node& parent, std::string_view name, std::string_view classes, std::string_view alt) const {
-    if (!env_.icons) return;
-    std::string src = env_.icons(name);
+std::string count(const ScreenState& s, long long n) { return s.localeNumber ? s.localeNumber(n) : groupDigits(n); }
+
+// Adds the named icon as a picture; nothing when the game has no such icon.
+void pushIcon(const ScreenState& s, ui::Node& parent, std::string_view name, std::string_view classes,
+              std::string_view alt = {}) {
+    if (!s.icons) return;
+    std::string src = s.icons(name);
     if (src.empty()) return;
     parent.push(el("img", classes).attr("src", src).attr("alt", alt));
 }
 
-ui::Node Screens::iconButton(std::string_view classes, std::string_view iconName, std::string_view label,
-                             std::string_view action, std::string_view arg) const {
+ui::Node iconButton(const ScreenState& s, std::string_view classes, std::string_view iconName, std::string_view label,
+                    std::string_view action, std::string_view arg = {}) {
     ui::Node b = ui::button(classes, {}, action, arg);
-    pushIcon(b, iconName, "icon");
+    pushIcon(s, b, iconName, "icon");
     b.push(el("span", "label", label));
     return b;
 }
 
-ui::Node Screens::brand() const {
+}  // namespace
+
+ui::Node brand() {
     ui::Node link = el("a", "brand")
                         .attr("href", settings::makerSite)
                         .attr("target", "_blank")
@@ -98,53 +105,55 @@ ui::Node Screens::brand() const {
     return link;
 }
 
-ui::Node Screens::coinPill() const {
+ui::Node coinPill(const ScreenState& s) {
     ui::Node pill = el("div", "coin-pill");
-    pushIcon(pill, "coin", "icon-coin", "Coins");
-    pill.push(el("span", "coin-count", std::to_string(spendableCoins(save))));
+    pushIcon(s, pill, "coin", "icon-coin", "Coins");
+    pill.push(el("span", "coin-count", std::to_string(spendableCoins(s.save))));
     return pill;
 }
 
-ui::Node Screens::topBar(std::string_view backAction, bool withCoins) const {
+namespace {
+
+ui::Node topBar(const ScreenState& s, std::string_view backAction, bool withCoins) {
     ui::Node bar = el("div", "topbar");
     bar.push(ui::button("btn small ghost back", "← Back", backAction));
-    if (withCoins) bar.push(coinPill());
+    if (withCoins) bar.push(coinPill(s));
     return bar;
 }
 
-ui::Node Screens::shipPicture() const {
+ui::Node shipPicture(const ScreenState& s) {
     ui::Node frame = el("div", "ship-frame");
-    pushIcon(frame, "ship", "ship-pic");
+    pushIcon(s, frame, "ship", "ship-pic");
     return frame;
 }
 
-void Screens::showMenu() {
-    hud_.hide();
+}  // namespace
+
+Screen menuScreen(const ScreenState& s) {
+    const SaveData& save = s.save;
     int next = nextTrack(save);
-    regionView = next / 3;
     std::string nextName(trackNames[static_cast<std::size_t>(next)]);
 
     ui::Node screen = screenRoot("menu");
-    screen.push(el("div", "topbar").add(brand()).add(coinPill()));
+    screen.push(el("div", "topbar").add(brand()).add(coinPill(s)));
 
     ui::Node body = el("div", "menu-body");
     body.push(el("h1", "logo", "zephlark"));
     body.push(el("p", "subtitle", "Cloud Rally"));
     body.push(el("p", "tagline", "Race through the sky. Drift. Boost. Win."));
-    body.push(shipPicture());
-    if (env_.metaBar)
-        if (auto bar = env_.metaBar()) body.push(std::move(*bar));
-    if (!saved.empty()) {
-        body.push(focused(lineButton("btn big primary", "Continue", saved, "resume-saved")));
+    body.push(shipPicture(s));
+    if (s.metaBar) body.push(*s.metaBar);
+    if (!s.saved.empty()) {
+        body.push(focused(lineButton("btn big primary", "Continue", s.saved, "resume-saved")));
         body.push(ui::button("btn", "Race: " + nextName, "play", std::to_string(next)));
     } else {
         body.push(focused(lineButton("btn big primary", "Race", nextName, "play", std::to_string(next))));
     }
-    body.push(row(iconButton("btn", "trophy", "Tracks", "tracks"), iconButton("btn", "coin", "Garage", "garage")));
+    body.push(row(iconButton(s, "btn", "trophy", "Tracks", "tracks"), iconButton(s, "btn", "coin", "Garage", "garage")));
 
-    bool bestToday = save.daily.day == today() && save.daily.best > 0;
+    bool bestToday = save.daily.day == s.today && save.daily.best > 0;
     ui::Node daily = ui::button("btn daily", {}, "daily");
-    pushIcon(daily, "crystal", "icon");
+    pushIcon(s, daily, "crystal", "icon");
     daily.push(el("span", "daily-text")
                    .add(el("span", "label", "Daily sprint"))
                    .add(el("small", "line",
@@ -154,19 +163,17 @@ void Screens::showMenu() {
     body.push(row(ui::button("btn small ghost", "How to play", "how"),
                   ui::button("btn small ghost", "Settings", "settings")));
     body.push(el("p", "stats",
-                 "Stars " + std::to_string(totalStars(save)) + " / 36 · " + std::to_string(save.wins) +
-                     " races won · " + count(save.crystals) + " crystals"));
+                 "Stars " + std::to_string(totalStars(save)) + " / " + std::to_string(maxStars) + " · " +
+                     std::to_string(save.wins) + " races won · " + count(s, save.crystals) + " crystals"));
     screen.push(std::move(body));
     screen.push(el("p", "foot", "Free to play. Fair to play. No ads, ever."));
-    set(std::move(screen), ScreenMode::plain);
+    return {std::move(screen), ScreenMode::plain};
 }
 
-void Screens::showTracks(int region) {
-    region = std::clamp(region, 0, regionCount - 1);
-    regionView = region;
-
+Screen tracksScreen(const ScreenState& s, int region) {
+    const SaveData& save = s.save;
     ui::Node screen = screenRoot("tracks");
-    screen.push(topBar("menu", true));
+    screen.push(topBar(s, "menu", true));
 
     ui::Node tabs = el("div", "tabs");
     for (int r = 0; r < regionCount; ++r) {
@@ -182,13 +189,13 @@ void Screens::showTracks(int region) {
 
     ui::Node cards = el("div", "cards");
     bool marked = false;
-    for (int i = region * 3; i < region * 3 + 3; ++i) {
+    for (int i = region * tracksPerRegion; i < (region + 1) * tracksPerRegion; ++i) {
         bool open = isTrackOpen(save, i);
         auto place = save.place.find(i);
         bool finished = open && place != save.place.end();
         std::string line;
         if (!open) line = "Finish top 3 on the track before";
-        else if (!finished) line = "3 laps · 6 ships";
+        else if (!finished) line = std::to_string(trackLaps) + " laps · " + std::to_string(shipCount) + " ships";
         else {
             line = "Best: " + ordinal(place->second);
             if (auto time = save.time.find(i); time != save.time.end()) line += " · " + formatTime(time->second);
@@ -205,52 +212,54 @@ void Screens::showTracks(int region) {
         cards.push(disabled(std::move(card), !open));
     }
     screen.push(std::move(cards));
-    set(std::move(screen), ScreenMode::plain, "menu");
+    Screen out{std::move(screen), ScreenMode::plain, "menu"};
 
     // Region colours are data: they reach the page through the style object, never as markup.
-    dom_.setStyle(rootId, "--region", regionColors[static_cast<std::size_t>(region)]);
-    for (int r = 0; r < regionCount; ++r)
-        dom_.setStyle("region-tab-" + std::to_string(r), "--region", regionColors[static_cast<std::size_t>(r)]);
+    auto colour = [](int r) { return std::string(regionColors[static_cast<std::size_t>(r)]); };
+    out.styles.push_back({std::string(screenRootId), "--region", colour(region)});
+    for (int r = 0; r < regionCount; ++r) out.styles.push_back({"region-tab-" + std::to_string(r), "--region", colour(r)});
+    return out;
 }
 
-void Screens::showGarage() {
+Screen garageScreen(const ScreenState& s) {
+    const SaveData& save = s.save;
     ui::Node screen = screenRoot("garage");
-    screen.push(topBar("menu", true));
+    screen.push(topBar(s, "menu", true));
     screen.push(title("Garage"));
     screen.push(el("p", "lead",
                    "Coins come from races and crystals. Upgrades last forever. Nothing here can be bought with money."));
-    screen.push(shipPicture());
+    screen.push(shipPicture(s));
 
     ui::Node cards = el("div", "cards");
     for (const PerkDef& perk : perkDefs) {
         int level = perkLevel(save, perk.id);
         ui::Node info = el("div", "perk-info");
         info.push(el("p", "perk-name", perk.name)
-                      .add(el("small", "perk-level", std::to_string(level) + "/" + std::to_string(perk.max))));
+                      .add(el("small", "perk-level", std::to_string(level) + "/" + std::to_string(maxPerkLevel))));
         info.push(el("p", "perk-desc", perk.desc));
         ui::Node bars = el("div", "bars").attr("aria-hidden", "true");
-        for (int i = 0; i < perk.max; ++i) bars.push(el("span", i < level ? "bar lit" : "bar"));
+        for (int i = 0; i < maxPerkLevel; ++i) bars.push(el("span", i < level ? "bar lit" : "bar"));
         info.push(std::move(bars));
 
         ui::Node buy;
-        if (level >= perk.max) {
+        if (level >= maxPerkLevel) {
             buy = disabled(ui::button("btn small ghost buy", "Maxed", "perk", perk.id), true);
         } else {
             int price = perk.costs[static_cast<std::size_t>(level)];
             buy = ui::button("btn small primary buy", {}, "perk", perk.id);
-            pushIcon(buy, "coin", "icon-coin");
+            pushIcon(s, buy, "coin", "icon-coin");
             buy.push(el("span", "price", std::to_string(price)));
             buy = disabled(std::move(buy), spendableCoins(save) < price);
         }
         cards.push(el("div", "card perk").attr("data-perk", perk.id).add(std::move(info)).add(std::move(buy)));
     }
     screen.push(std::move(cards));
-    set(std::move(screen), ScreenMode::plain, "menu");
+    return {std::move(screen), ScreenMode::plain, "menu"};
 }
 
-void Screens::showHow() {
+Screen howScreen(const ScreenState& s) {
     ui::Node screen = screenRoot("how");
-    screen.push(topBar("menu", false));
+    screen.push(topBar(s, "menu", false));
     screen.push(title("How to play"));
 
     struct Tip {
@@ -270,7 +279,7 @@ void Screens::showHow() {
           Thing{"crystal", "Crystals", "Coins for the garage and boost energy."},
           Thing{"rock", "Floating rocks", "Hitting one costs a lot of speed. Steer around them."}}) {
         ui::Node card = el("div", "card thing");
-        pushIcon(card, iconName, "icon-xl");
+        pushIcon(s, card, iconName, "icon-xl");
         card.push(el("div", "thing-text").add(el("strong", "", title)).add(el("p", "", line)));
         screen.push(std::move(card));
     }
@@ -285,20 +294,20 @@ void Screens::showHow() {
                               {"Enter or Space", "Press the button"},
                               {"Esc", "Go back, close a panel"}},
                              "Letter keys count by their place: on an AZERTY keyboard Q, D and Z do the same."));
-    if (pad_)
+    if (s.pad)
         screen.push(controlsCard("Gamepad", {{"Left stick or d-pad", "Steer"},
                                              {"A or right trigger", "Boost"},
                                              {"Start", "Pause and resume"},
                                              {"D-pad", "Move between buttons"},
                                              {"A", "Press the button"},
                                              {"B", "Go back, close a panel"}}));
-    set(std::move(screen), ScreenMode::plain, "menu");
+    return {std::move(screen), ScreenMode::plain, "menu"};
 }
 
-void Screens::showSettings(bool fromPause) {
-    resetArmed = false;
+Screen settingsScreen(const ScreenState& s, bool fromPause) {
+    const SaveData& save = s.save;
     ui::Node screen = screenRoot("settings");
-    screen.push(topBar(fromPause ? "back-pause" : "menu", false));
+    screen.push(topBar(s, fromPause ? "back-pause" : "menu", false));
     screen.push(title("Settings"));
     auto switchRow = [](std::string_view label, std::string_view member, bool on) {
         return ui::button("switch-row", {}, "toggle", member)
@@ -310,23 +319,23 @@ void Screens::showSettings(bool fromPause) {
     screen.push(switchRow("Sound effects", "sound", save.settings.sound));
     screen.push(switchRow("Music", "music", save.settings.music));
     if (!fromPause) {
-        if (env_.progressSetAside && env_.progressSetAside())
+        if (s.setAside)
             screen.push(el("p", "lead set-aside", progressSetAsideLine));
         screen.push(el("p", "lead", "Progress is saved on this device. quolma accounts with cloud saves are coming."));
-        screen.push(ui::button("btn small ghost danger", "Reset progress", "reset").id(resetId));
+        screen.push(ui::button("btn small ghost danger", "Reset progress", "reset").id(resetButtonId));
     }
     screen.push(el("p", "version", "zephlark v" + std::string(settings::appVersion)));
-    set(std::move(screen), fromPause ? ScreenMode::modal : ScreenMode::plain, fromPause ? "back-pause" : "menu");
+    return {std::move(screen), fromPause ? ScreenMode::modal : ScreenMode::plain, fromPause ? "back-pause" : "menu"};
 }
 
-void Screens::showPause() {
+Screen pauseScreen() {
     ui::Node screen = screenRoot("pause");
     screen.push(title("Paused"));
     screen.push(focused(ui::button("btn big primary", "Resume", "resume")));
     screen.push(ui::button("btn", "Restart race", "restart"));
     screen.push(ui::button("btn", "Settings", "pause-settings"));
     screen.push(ui::button("btn ghost danger", "Leave race", "quit"));
-    set(std::move(screen), ScreenMode::modal, "resume");
+    return {std::move(screen), ScreenMode::modal, "resume"};
 }
 
 std::string resultTitle(const RaceResult& r) {
@@ -343,8 +352,7 @@ GhostComparison compareWithGhost(double gap) {
     return {"Level with the ghost"};
 }
 
-void Screens::showResults(const RaceResult& r) {
-    hud_.hide();
+Screen resultsScreen(const ScreenState& s, const RaceResult& r) {
     bool topThree = r.place <= 3;
     bool showNext = !r.daily && topThree && r.def.index < trackCount - 1;
 
@@ -353,7 +361,7 @@ void Screens::showResults(const RaceResult& r) {
     ui::Node screen = screenRoot("results").attr(ui::resultsAttr, resultTitle(r));
     screen.push(title(resultTitle(r), r.daily || topThree ? "title result-title gold" : "title result-title lost"));
     screen.push(el("p", "lead", r.daily ? "Today's track · new one tomorrow" : r.def.name));
-    if (r.daily) pushIcon(screen, "trophy", "trophy", "Trophy");
+    if (r.daily) pushIcon(s, screen, "trophy", "trophy", "Trophy");
     else screen.push(stars(starsForPlace(r.place), "stars large"));
 
     ui::Node boxes = el("div", "boxes");
@@ -362,7 +370,7 @@ void Screens::showResults(const RaceResult& r) {
         boxes.push(el("div", "box").add(el("small", "", "Best today")).add(el("strong", "result-best", formatTime(r.dailyBest))));
     } else {
         ui::Node earned = el("strong", "result-earned");
-        pushIcon(earned, "coin", "icon-coin");
+        pushIcon(s, earned, "coin", "icon-coin");
         earned.push(el("span", "result-coins", "+" + std::to_string(r.coins)));
         boxes.push(el("div", "box").add(el("small", "", "Coins earned")).add(std::move(earned)));
     }
@@ -381,7 +389,7 @@ void Screens::showResults(const RaceResult& r) {
     if (showNext) screen.push(focused(ui::button("btn big primary", "Next track", "next")));
     else screen.push(focused(ui::button("btn big primary", "Race again", r.daily ? "daily" : "restart")));
     screen.push(row(ui::button("btn", "Garage", "garage"), ui::button("btn", "Menu", "menu")).attr(ui::resultsRowAttr, ""));
-    set(std::move(screen), ScreenMode::pop, "menu");
+    return {std::move(screen), ScreenMode::pop, "menu"};
 }
 
 }  // namespace zl

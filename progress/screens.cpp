@@ -1,7 +1,9 @@
-// The screen manager: the layer's display modes, the HUD's buttons, and the click dispatcher
-// with the reset guard. The screens themselves are built in screen_views.cpp.
+// The screens' controller: the layer's display modes, the screens' state and mounting, the HUD's
+// buttons, and the click dispatcher with the reset guard. The screens themselves are views
+// (screen_views.cpp).
 #include "progress/screens.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zl {
@@ -23,12 +25,21 @@ Screens::Screens(Dom& dom, Clock& clock, SaveData& save, ScreenActions act, Scre
     });
 }
 
-std::string Screens::today() const { return utcDayKey(clock_.nowMs()); }
+ScreenState Screens::state() const {
+    return ScreenState{.save = save,
+                       .icons = env_.icons,
+                       .localeNumber = env_.localeNumber,
+                       .today = utcDayKey(clock_.nowMs()),
+                       .saved = saved,
+                       .pad = pad_};
+}
 
-void Screens::set(ui::Node content, ScreenMode mode, std::string_view back) {
+void Screens::set(Screen screen) {
+    ui::Node& content = screen.node;
+    const ScreenMode mode = screen.mode;
     const std::string* name = content.attribute("data-screen");
     shown_ = name ? *name : std::string();
-    back_ = std::string(back);
+    back_ = std::move(screen.back);
     focus_.show(shown_, content);
     // The pause screen and its settings lie over the race as a dialog: nothing behind them takes
     // focus (the HUD's buttons stay where they are, out of reach).
@@ -45,6 +56,39 @@ void Screens::set(ui::Node content, ScreenMode mode, std::string_view back) {
     modal_ = modal;
     open_ = true;
     dom_.focusInside(layer, ui::focusAttr);
+    for (const StyleValue& v : screen.styles) dom_.setStyle(v.id, v.property, v.value);
+}
+
+void Screens::showMenu() {
+    hud_.hide();
+    regionView = nextTrack(save) / tracksPerRegion;
+    ScreenState s = state();
+    if (env_.metaBar) s.metaBar = env_.metaBar();
+    set(menuScreen(s));
+}
+
+void Screens::showTracks(int region) {
+    regionView = std::clamp(region, 0, regionCount - 1);
+    set(tracksScreen(state(), regionView));
+}
+
+void Screens::showGarage() { set(garageScreen(state())); }
+
+void Screens::showHow() { set(howScreen(state())); }
+
+void Screens::showSettings(bool fromPause) {
+    resetArmed = false;
+    ScreenState s = state();
+    // Asked only where the line shows: the answer is true once.
+    if (!fromPause) s.setAside = env_.progressSetAside && env_.progressSetAside();
+    set(settingsScreen(s, fromPause));
+}
+
+void Screens::showPause() { set(pauseScreen()); }
+
+void Screens::showResults(const RaceResult& result) {
+    hud_.hide();
+    set(resultsScreen(state(), result));
 }
 
 void Screens::close() {

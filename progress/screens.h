@@ -1,6 +1,6 @@
-// Screens: the screen manager over the race drawing. It owns the screen layer "ui", the HUD
-// and the toasts, builds each screen as a ui::Node tree from the SaveData (screen_views.cpp),
-// and turns clicks into ScreenActions, which the race controller implements.
+// Screens: the screens' controller over the race drawing. It owns the screen layer "ui", the HUD
+// and the toasts, mounts each screen that its view (progress/screen_views.h) builds from the state
+// it gathers, and turns clicks into ScreenActions, which the race controller implements.
 #pragma once
 
 #include <array>
@@ -14,14 +14,10 @@
 #include "progress/finish.h"
 #include "progress/hud.h"
 #include "progress/save.h"
+#include "progress/screen_views.h"
 #include "race/catalogue.h"
 
 namespace zl {
-
-// The settings' one-time line after stored progress could not be read and was set aside.
-inline constexpr std::string_view progressSetAsideLine =
-    "Some of your progress on this device couldn't be read. We've tucked it safely aside, and you're "
-    "flying on from a fresh start.";
 
 struct ScreenActions {
     std::function<void(int track)> play;
@@ -36,8 +32,6 @@ struct ScreenActions {
     std::function<void()> next;
     std::function<void()> boost;
 };
-
-enum class ScreenMode { plain, modal, pop };
 
 // What the screens need from the rest of the game besides the actions.
 struct ScreenEnv {
@@ -56,9 +50,9 @@ public:
     static constexpr std::string_view layer = "ui";
     static constexpr std::string_view ns = "screens";
     // Ids inside the layer that the screens write to after mounting.
-    static constexpr std::string_view rootId = "screen";           // every screen's root
-    static constexpr std::string_view resetId = "reset-progress";  // the reset guard's button
-    static constexpr std::string_view titleId = "screen-title";    // every screen's heading
+    static constexpr std::string_view rootId = screenRootId;
+    static constexpr std::string_view resetId = resetButtonId;
+    static constexpr std::string_view titleId = screenTitleId;
 
     Screens(Dom& dom, Clock& clock, SaveData& save, ScreenActions act, ScreenEnv env);
 
@@ -69,10 +63,9 @@ public:
     bool resetArmed = false;  // "Reset progress" was pressed once on the settings shown now
     std::function<void()> onPause = [] {};
 
-    // Shows a screen built by one of the show* below. Focus goes into it (ui::FocusTrail); a modal
-    // screen is a dialog over the race. back: the action of the screen's way back (Escape, the
-    // pad's B), none for the main menu.
-    void set(ui::Node content, ScreenMode mode, std::string_view back = {});
+    // Mounts a screen built by one of the views. Focus goes into it (ui::FocusTrail); a modal
+    // screen is a dialog over the race.
+    void set(Screen screen);
     void close();
     bool isOpen() const { return open_; }
     // Takes the shown screen's way back; false when it has none.
@@ -97,22 +90,11 @@ public:
     void toast(std::string_view text, std::string_view icon = {}) { toasts_.toast(text, icon); }
     const Hud& hud() const { return hud_; }
 
-    // The shared pieces of the screens.
-    ui::Node brand() const;
-    ui::Node coinPill() const;
-
     // The screen layer's click dispatcher.
     void click(std::string_view action, std::string_view arg);
 
 private:
-    std::string today() const;
-    // Adds the named icon as a picture; nothing when the game has no such icon.
-    void pushIcon(ui::Node& parent, std::string_view name, std::string_view classes, std::string_view alt = {}) const;
-    ui::Node iconButton(std::string_view classes, std::string_view iconName, std::string_view label,
-                        std::string_view action, std::string_view arg = {}) const;
-    ui::Node topBar(std::string_view backAction, bool withCoins) const;
-    ui::Node shipPicture() const;
-    std::string count(long long n) const;
+    ScreenState state() const;  // what the views read, as it stands now
     void reset();
 
     Dom& dom_;
@@ -127,20 +109,5 @@ private:
     ui::FocusTrail focus_{ui::actionAttr, ui::argAttr};
     bool pad_ = false;   // a gamepad is connected
 };
-
-// The results screen's title: "Sprint done", "You won!", "2nd place!", "5th place".
-std::string resultTitle(const RaceResult& result);
-// The results' line on the ghost a run raced, from the gap at the line (seconds, negative ahead):
-// "Ghost beaten by 1.23 s", "Ghost ahead by 0.40 s", or "Level with the ghost" when the shown
-// hundredths are even.
-struct GhostComparison {
-    std::string text;
-    bool beaten = false;
-};
-GhostComparison compareWithGhost(double gap);
-// n in groups of three digits joined by sep: 12345 -> "12,345".
-std::string groupDigits(long long n, std::string_view sep = ",");
-// The title colour of each region in the track picker.
-inline constexpr std::array<std::string_view, regionCount> regionColors{"#ffb38a", "#7ef0ff", "#c79bff", "#ffd56b"};
 
 }  // namespace zl

@@ -83,16 +83,32 @@ std::optional<json> readStrict(std::string_view text, std::string& error) {
     return value;
 }
 
-std::string readTiers(const json& record, const char* name, std::vector<int>& tiers) {
-    const json* list = member(record, name);
-    if (!list) return "";
-    if (!list->is_array() || list->size() > maxTierList) return std::string("bad ") + name + " list";
-    for (const json& tier : *list) {
-        auto index = whole(tier, 0, tierCount - 1);
-        if (!index) return std::string("bad ") + name + " tier";
-        if (std::find(tiers.begin(), tiers.end(), int(*index)) == tiers.end()) tiers.push_back(int(*index));
-    }
-    return "";
+// A member of a wire record read by whole(value, low, high).
+template <class R>
+codec::Member<R> countField(std::string_view name, int R::*at, int64_t low, int64_t high, std::string reason) {
+    return {name, [at](const R& r) -> std::optional<json> { return r.*at; },
+            [at, low, high, reason](const json& value, R& r) -> std::string {
+                auto n = whole(value, low, high);
+                if (!n) return reason;
+                r.*at = int(*n);
+                return "";
+            }};
+}
+
+// A tier list as sent: at most maxTierList tier indexes; a repeat counts once.
+codec::Member<SeasonProgress> tierField(std::string_view name, std::vector<int> SeasonProgress::*at) {
+    return {name, [at](const SeasonProgress& s) -> std::optional<json> { return s.*at; },
+            [name, at](const json& list, SeasonProgress& s) -> std::string {
+                if (!list.is_array() || list.size() > maxTierList) return "bad " + std::string(name) + " list";
+                std::vector<int> tiers;
+                for (const json& tier : list) {
+                    auto index = whole(tier, 0, tierCount - 1);
+                    if (!index) return "bad " + std::string(name) + " tier";
+                    if (std::find(tiers.begin(), tiers.end(), int(*index)) == tiers.end()) tiers.push_back(int(*index));
+                }
+                s.*at = std::move(tiers);
+                return "";
+            }};
 }
 
 // Readers of the record parts, shared by requests and answers; each gives the reason for refusing
@@ -101,13 +117,7 @@ std::string readSeason(const std::string& key, const json& record, SeasonProgres
     if (!isSeasonKey(key)) return "bad season key";
     if (!record.is_object()) return "bad season record";
     SeasonProgress progress;
-    if (const json* pts = member(record, "pts")) {
-        auto n = whole(*pts, 0, countMax);
-        if (!n) return "bad season points";
-        progress.pts = int(*n);
-    }
-    if (auto error = readTiers(record, "free", progress.free); !error.empty()) return error;
-    if (auto error = readTiers(record, "prem", progress.prem); !error.empty()) return error;
+    if (auto error = seasonTable().readSome(record, progress); !error.empty()) return error;
     out = std::move(progress);
     return "";
 }
@@ -115,21 +125,7 @@ std::string readSeason(const std::string& key, const json& record, SeasonProgres
 std::string readDaily(const json& value, DailyGift& daily) {
     if (!value.is_object()) return "daily must be a record";
     DailyGift read;
-    if (const json* last = member(value, "last")) {
-        if (!last->is_string()) return "bad daily day";
-        read.last = last->get<std::string>();
-        if (!read.last.empty() && !isDayKey(read.last)) return "bad daily day";
-    }
-    if (const json* step = member(value, "step")) {
-        auto n = whole(*step, 0, dailySteps - 1);
-        if (!n) return "bad daily step";
-        read.step = int(*n);
-    }
-    if (const json* total = member(value, "total")) {
-        auto n = whole(*total, 0, countMax);
-        if (!n) return "bad daily total";
-        read.total = int(*n);
-    }
+    if (auto error = dailyTable().readSome(value, read); !error.empty()) return error;
     daily = std::move(read);
     return "";
 }
@@ -156,15 +152,38 @@ void readPartsLeniently(const json& value, SyncAnswer& out) {
 
 json seasonsJson(const SeasonMap& seasons) {
     json out = json::object();
-    for (const auto& [key, s] : seasons) out[key] = {{"pts", s.pts}, {"free", s.free}, {"prem", s.prem}};
+    for (const auto& [key, s] : seasons) out[key] = seasonTable().write(s);
     return out;
 }
-
-json dailyJson(const DailyGift& d) { return {{"last", d.last}, {"step", d.step}, {"total", d.total}}; }
 
 }  // namespace
 
 std::optional<json> readStrictJson(std::string_view text, std::string& error) { return readStrict(text, error); }
+
+const codec::Table<SeasonProgress>& seasonTable() {
+    static const codec::Table<SeasonProgress> table({
+        countField<SeasonProgress>("pts", &SeasonProgress::pts, 0, countMax, "bad season points"),
+        tierField("free", &SeasonProgress::free),
+        tierField("prem", &SeasonProgress::prem),
+    });
+    return table;
+}
+
+const codec::Table<DailyGift>& dailyTable() {
+    static const codec::Table<DailyGift> table({
+        {"last", [](const DailyGift& d) -> std::optional<json> { return d.last; },
+         [](const json& last, DailyGift& d) -> std::string {
+             if (!last.is_string()) return "bad daily day";
+             const std::string& text = last.get_ref<const std::string&>();
+             if (!text.empty() && !isDayKey(text)) return "bad daily day";
+             d.last = text;
+             return "";
+         }},
+        countField<DailyGift>("step", &DailyGift::step, 0, dailySteps - 1, "bad daily step"),
+        countField<DailyGift>("total", &DailyGift::total, 0, countMax, "bad daily total"),
+    });
+    return table;
+}
 
 bool isPlayerKey(std::string_view text) {
     if (text.starts_with("qk_")) return allOf(text.substr(3), 20, 20, inAlphabet);
@@ -181,14 +200,6 @@ bool isSeasonKey(std::string_view text) {
     return allOf(text.substr(0, text.size() - 5), 2, 24, idChar) && allOf(text.substr(text.size() - 4), 4, 4, digit);
 }
 
-bool isDayKey(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!digit(text[i])) return false;
-    const int month = (text[5] - '0') * 10 + (text[6] - '0'), day = (text[8] - '0') * 10 + (text[9] - '0');
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
 int64_t clampCount(int64_t n) { return std::clamp<int64_t>(n, 0, countMax); }
 
 std::string encodeRequest(const SyncRequest& q) {
@@ -199,7 +210,7 @@ std::string encodeRequest(const SyncRequest& q) {
     else out["seq"] = q.seq;
     out["inv"] = q.inv;
     out["seasons"] = seasonsJson(q.seasons);
-    out["daily"] = dailyJson(q.daily);
+    out["daily"] = dailyTable().write(q.daily);
     out["join"] = q.join;
     out["player"] = q.player;
     out["device"] = q.device;
@@ -269,7 +280,7 @@ std::string encodeAnswer(const SyncAnswer& a) {
     if (a.id) out["id"] = *a.id;
     out["inv"] = a.inv;
     out["seasons"] = seasonsJson(a.seasons);
-    out["daily"] = dailyJson(a.daily);
+    out["daily"] = dailyTable().write(a.daily);
     return out.dump();
 }
 
@@ -293,7 +304,7 @@ std::optional<SyncAnswer> decodeAnswer(std::string_view body) {
 }
 
 std::string encodeParts(const SyncAnswer& a) {
-    return json{{"inv", a.inv}, {"seasons", seasonsJson(a.seasons)}, {"daily", dailyJson(a.daily)}}.dump();
+    return json{{"inv", a.inv}, {"seasons", seasonsJson(a.seasons)}, {"daily", dailyTable().write(a.daily)}}.dump();
 }
 
 SyncAnswer decodeParts(std::string_view document) {

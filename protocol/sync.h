@@ -18,6 +18,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/calendar.h"
+#include "platform/record_codec.h"
+
 namespace zl::protocol {
 
 // One range for every count on the wire and in an account: gems, season points, gift totals and
@@ -39,7 +42,7 @@ bool isDeviceId(std::string_view text);   // 12 of a-z0-9
 bool isGameId(std::string_view text);     // 2..24 of a-z0-9 and "-"
 bool isItemId(std::string_view text);     // 1..64 of a-z0-9 and "-"
 bool isSeasonKey(std::string_view text);  // 2..24 of a-z0-9 and "-", "-", four digits: "winter-2026"
-bool isDayKey(std::string_view text);     // YYYY-MM-DD with a month 01..12 and a day 01..31
+using zl::isDayKey;                       // YYYY-MM-DD with a month 01..12 and a day 01..31
 int64_t clampCount(int64_t n);            // into 0..countMax
 
 // Points and claimed reward tiers of one season occurrence.
@@ -58,6 +61,12 @@ struct DailyGift {
     int total = 0;
     bool operator==(const DailyGift&) const = default;
 };
+
+// The two records a sync shares with the game's stored record, in wire order, read as the wire
+// reads them: a member may be missing, one present must fit (readSome), and the reason a refusal
+// names when it does not.
+const codec::Table<SeasonProgress>& seasonTable();
+const codec::Table<DailyGift>& dailyTable();
 
 struct SyncRequest {
     std::string game;

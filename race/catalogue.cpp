@@ -26,7 +26,7 @@ const std::array<double, trackCount> rivalPaceTable{
     0.975, 1.092, 1.01, 1.131, 1.123, 1.1, 1.116, 1.209, 1.137, 1.241, 1.231, 1.225,
 };
 
-const std::array<RivalInfo, 5> rivalRoster{{
+const std::array<RivalInfo, rivalCount> rivalRoster{{
     {0, "Kestrel", "#ff5d4f"},
     {1, "Nimbus", "#43cf6b"},
     {2, "Vela", "#ffc93c"},
@@ -37,12 +37,12 @@ const std::array<RivalInfo, 5> rivalRoster{{
 TrackDef trackDef(int index) {
     const int i = std::clamp(index, 0, trackCount - 1);
     const double d = double(i) / (trackCount - 1);  // place in the difficulty ramp, 0..1
-    const int k = i % 3;                            // place within the region
+    const int k = i % tracksPerRegion;              // place within the region
     TrackDef def;
     def.index = i;
-    def.region = i / 3;
+    def.region = i / tracksPerRegion;
     def.name = std::string(trackNames[i]);
-    def.laps = 3;
+    def.laps = trackLaps;
     def.seed = static_cast<std::uint32_t>(1013 + i * 7919);
     def.curviness = 0.3 + 0.55 * d + 0.04 * k;
     def.hills = 0.2 + 0.6 * d;

@@ -42,12 +42,16 @@ struct RivalInfo {
 };
 
 inline constexpr int regionCount = 4;
-inline constexpr int trackCount = regionCount * 3;
+inline constexpr int tracksPerRegion = 3;  // a region's tracks are consecutive indexes
+inline constexpr int trackCount = regionCount * tracksPerRegion;
+inline constexpr int trackLaps = 3;        // laps of a catalogue track
 
 extern const std::array<Region, regionCount> regions;
 extern const std::array<std::string_view, trackCount> trackNames;
 extern const std::array<double, trackCount> rivalPaceTable;
-extern const std::array<RivalInfo, 5> rivalRoster;
+inline constexpr int rivalCount = 5;
+inline constexpr int shipCount = rivalCount + 1;  // the rivals and the player's ship
+extern const std::array<RivalInfo, rivalCount> rivalRoster;
 
 // The catalogue track of an index; an index outside 0..11 gives the nearer end of the catalogue.
 TrackDef trackDef(int index);

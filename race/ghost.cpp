@@ -3,12 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/json_numbers.h"
 #include "platform/json_read.h"
+#include "platform/record_codec.h"
 
 namespace zl {
 
@@ -42,15 +43,6 @@ unsigned zigzag(int d) { return d >= 0 ? 2u * static_cast<unsigned>(d) : 2u * st
 int unzigzag(unsigned z) { return z % 2 == 0 ? static_cast<int>(z / 2) : -static_cast<int>((z + 1) / 2); }
 
 int steerStep(double steer) { return static_cast<int>(std::lround(std::clamp(steer, -1.0, 1.0) * steerSteps)); }
-
-bool readLevel(const json& perks, const char* name, int& out) {
-    auto it = perks.find(name);
-    if (it == perks.end()) return false;
-    auto level = jsonWhole(*it);
-    if (!level || *level < 0 || *level > maxPerkLevel) return false;
-    out = *level;
-    return true;
-}
 
 }  // namespace
 
@@ -95,48 +87,76 @@ std::optional<std::vector<RaceInput>> decodeSteering(std::string_view text) {
     return inputs;
 }
 
-std::string writeGhost(const GhostRecord& r) {
-    json boosts = json::array();
-    for (std::size_t i = 0; i < r.inputs.size(); ++i)
-        if (r.inputs[i].boost) boosts.push_back(i);
-    const json perks{{"engine", r.perks.engine}, {"wings", r.perks.wings}, {"booster", r.perks.booster},
-                     {"hull", r.perks.hull}};
-    return json{{"v", r.v},       {"day", r.day},   {"seed", r.seed},
-                {"laps", r.laps}, {"perks", perks}, {"time", r.time},
-                {"steer", encodeSteering(r.inputs)}, {"boost", std::move(boosts)}}
-        .dump();
+namespace {
+
+using codec::field;
+using codec::Member;
+
+// The ship's perks by their ids, each at a level 0..maxPerkLevel.
+codec::Table<Perks> perksTable() {
+    std::vector<Member<Perks>> members;
+    for (const PerkSlot& slot : perkSlots)
+        members.push_back(field<Perks>(slot.id, slot.level, codec::wholeIn(0, maxPerkLevel)));
+    return codec::Table<Perks>(std::move(members));
 }
 
+std::optional<std::uint32_t> seedOf(const json& v) {
+    const auto d = codec::real(v);
+    if (!d || *d < 0 || *d > UINT32_MAX || *d != std::floor(*d)) return std::nullopt;
+    return static_cast<std::uint32_t>(*d);
+}
+
+std::optional<double> finishTime(const json& v) {
+    const auto t = codec::real(v);
+    return t && *t > 0 ? t : std::nullopt;
+}
+
+// Every member must be there and fit. The steering comes before the boosts, which name its ticks.
+const codec::Table<GhostRecord>& ghostTable() {
+    static const codec::Table<Perks> perks = perksTable();
+    static const codec::Table<GhostRecord> table({
+        field<GhostRecord>("v", &GhostRecord::v, codec::wholeIn(ghostVersion, ghostVersion)),
+        field<GhostRecord>("day", &GhostRecord::day),
+        field<GhostRecord>("seed", &GhostRecord::seed, seedOf),
+        field<GhostRecord>("laps", &GhostRecord::laps, codec::wholeIn(1, INT_MAX)),
+        codec::wholeRecordField<GhostRecord>("perks", &GhostRecord::perks, perks),
+        field<GhostRecord>("time", &GhostRecord::time, finishTime),
+        {"steer", [](const GhostRecord& r) -> std::optional<json> { return encodeSteering(r.inputs); },
+         [](const json& v, GhostRecord& r) -> std::string {
+             auto inputs = v.is_string() ? decodeSteering(v.get_ref<const std::string&>()) : std::nullopt;
+             if (!inputs) return "bad steer";
+             r.inputs = std::move(*inputs);
+             return "";
+         }},
+        {"boost",
+         [](const GhostRecord& r) -> std::optional<json> {
+             json ticks = json::array();
+             for (std::size_t i = 0; i < r.inputs.size(); ++i)
+                 if (r.inputs[i].boost) ticks.push_back(i);
+             return ticks;
+         },
+         [](const json& v, GhostRecord& r) -> std::string {
+             if (!v.is_array()) return "bad boost";
+             int after = -1;  // boosts name ticks of the run, each once, in order
+             for (const json& b : v) {
+                 const auto tick = codec::whole(b);
+                 if (!tick || *tick <= after || static_cast<std::size_t>(*tick) >= r.inputs.size()) return "bad boost";
+                 r.inputs[static_cast<std::size_t>(*tick)].boost = true;
+                 after = *tick;
+             }
+             return "";
+         }},
+    });
+    return table;
+}
+
+}  // namespace
+
+std::string writeGhost(const GhostRecord& r) { return ghostTable().write(r).dump(); }
+
 std::optional<GhostRecord> readGhost(std::string_view text) {
-    const json j = readJson(text);
-    if (!j.is_object()) return std::nullopt;
-    auto member = [&j](const char* name) { return j.contains(name) ? j[name] : json(); };
     GhostRecord r;
-    const json day = member("day"), perks = member("perks"), steer = member("steer"), boosts = member("boost");
-    const auto v = jsonWhole(member("v"));
-    const auto seed = jsonReal(member("seed"));
-    const auto laps = jsonWhole(member("laps"));
-    const auto time = jsonReal(member("time"));
-    if (v != ghostVersion || !day.is_string() || !seed || *seed < 0 || *seed > UINT32_MAX || *seed != std::floor(*seed) ||
-        !laps || *laps < 1 || !time || *time <= 0 || !perks.is_object() || !steer.is_string() || !boosts.is_array())
-        return std::nullopt;
-    if (!readLevel(perks, "engine", r.perks.engine) || !readLevel(perks, "wings", r.perks.wings) ||
-        !readLevel(perks, "booster", r.perks.booster) || !readLevel(perks, "hull", r.perks.hull))
-        return std::nullopt;
-    auto inputs = decodeSteering(steer.get<std::string>());
-    if (!inputs) return std::nullopt;
-    int after = -1;  // boosts name ticks of the run, each once, in order
-    for (const json& b : boosts) {
-        const auto tick = jsonWhole(b);
-        if (!tick || *tick <= after || static_cast<std::size_t>(*tick) >= inputs->size()) return std::nullopt;
-        (*inputs)[static_cast<std::size_t>(*tick)].boost = true;
-        after = *tick;
-    }
-    r.day = day.get<std::string>();
-    r.seed = static_cast<std::uint32_t>(*seed);
-    r.laps = *laps;
-    r.time = *time;
-    r.inputs = std::move(*inputs);
+    if (!ghostTable().readAll(readJson(text), r).empty()) return std::nullopt;
     return r;
 }
 

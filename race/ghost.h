@@ -28,9 +28,6 @@ inline constexpr std::size_t maxGhostTicks = 60 * 900;
 // road in every build.
 inline constexpr int ghostVersion = 2;
 
-// The highest level of each perk a ship can carry.
-inline constexpr int maxPerkLevel = 4;
-
 struct GhostRecord {
     int v = ghostVersion;
     std::string day;         // UTC date key (YYYY-MM-DD) of the run

@@ -9,6 +9,12 @@
 
 namespace zl {
 
+const PerkSlot* findPerkSlot(std::string_view id) {
+    for (const PerkSlot& slot : perkSlots)
+        if (slot.id == id) return &slot;
+    return nullptr;
+}
+
 double hitRadius(ObjectKind kind) {
     switch (kind) {
         case ObjectKind::rock: return 0.34;

@@ -4,6 +4,7 @@
 // each update advances it by one small step with one RaceInput.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,20 @@ struct Perks {
 
     bool operator==(const Perks&) const = default;
 };
+
+// The perks by their ids, in the garage's order; each has levels 0..maxPerkLevel.
+inline constexpr int maxPerkLevel = 4;
+struct PerkSlot {
+    std::string_view id;
+    int Perks::*level;
+};
+inline constexpr std::array<PerkSlot, 4> perkSlots{{
+    {"engine", &Perks::engine},
+    {"wings", &Perks::wings},
+    {"booster", &Perks::booster},
+    {"hull", &Perks::hull},
+}};
+const PerkSlot* findPerkSlot(std::string_view id);  // nullptr for an unknown id
 
 struct PlayerState {
     double z = 0;       // distance travelled, world units (grows over the laps)

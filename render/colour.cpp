@@ -3,18 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/percent.h"
+
 namespace zl {
-
-namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 bool isHexColour(std::string_view text) {
     return text.size() == 7 && text[0] == '#' &&

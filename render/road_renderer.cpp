@@ -62,6 +62,11 @@ void band(Canvas& c, const ProjectedPoint& a, const ProjectedPoint& b, double u0
     quad(c, a.x + a.w * u0, a.y, a.x + a.w * u1, a.y, b.x + b.w * u1, b.y, b.x + b.w * u0, b.y);
 }
 
+// Where the pose puts rival r; the race's own place for a rival the pose does not hold.
+ShipPlace shipAt(const RacePose& pose, const Race& race, std::size_t r) {
+    return r < pose.carCount ? pose.cars[r] : ShipPlace{race.cars[r].z, race.cars[r].x};
+}
+
 }  // namespace
 
 // [projection and camera]
@@ -83,18 +88,18 @@ void poly(Canvas& screen, double x1, double y1, double x2, double y2, double x3,
     screen.fill();
 }
 
-Camera cameraFor(const Race& race) {
+Camera cameraFor(const Race& race, ShipPlace player) {
     Camera cam;
     const PlayerState& p = race.p;
-    cam.z = p.z + lookAhead - cameraDistance;
+    cam.z = player.z + lookAhead - cameraDistance;
     cam.segment = &race.seg(cam.z);
     cam.f = throughSegment(cam.z);
-    double lookZ = p.z + lookAhead;
+    double lookZ = player.z + lookAhead;
     cam.lookSegment = &race.seg(lookZ);
     double g = throughSegment(lookZ);
     const Segment& ls = *cam.lookSegment;
     cam.y = cameraHeight + ls.y1 + (ls.y2 - ls.y1) * g;
-    cam.x = p.x * roadHalfWidth;
+    cam.x = player.x * roadHalfWidth;
     double top = race.maxSpeed();
     cam.speedRatio = top > 0 ? p.speed / top : 0;
     return cam;
@@ -174,8 +179,8 @@ void RoadRenderer::setAlpha(Canvas& screen, double alpha) {
     currentAlpha_ = alpha;
 }
 
-void RoadRenderer::render(Canvas& screen, const Race& race, double W, double H, double dpr, double dt,
-                          const GhostShip* ghost) {
+void RoadRenderer::render(Canvas& screen, const Race& race, const RacePose& pose, double W, double H, double dpr,
+                          double dt, const GhostShip* ghost) {
     time += dt;
     int region = std::clamp(race.def.region, 0, regionCount - 1);
     if (race.road().empty()) {
@@ -183,7 +188,7 @@ void RoadRenderer::render(Canvas& screen, const Race& race, double W, double H, 
         drawSky(screen, region, W, H, dpr);
         return;
     }
-    Camera cam = cameraFor(race);
+    Camera cam = cameraFor(race, pose.player);
     skyX += dt * cam.lookSegment->curve * cam.speedRatio * 0.06;
 
     // This frame shakes with the strength from before the decay; a crash starts shaking next frame.
@@ -200,9 +205,10 @@ void RoadRenderer::render(Canvas& screen, const Race& race, double W, double H, 
     const FogPalette& fog = palette(region);
 
     carSegment_.clear();
-    for (const Rival& car : race.cars) carSegment_.push_back(race.seg(car.z).i);
+    for (std::size_t r = 0; r < race.cars.size(); ++r) carSegment_.push_back(race.seg(shipAt(pose, race, r).z).i);
     // The player's ship stands where the road meets it, lookAhead beyond its z: so does the ghost's.
     ghost_ = ghost;
+    pose_ = &pose;
     ghostSegment_ = ghost ? race.seg(ghost->z + lookAhead).i : -1;
 
     screen.save();
@@ -214,6 +220,7 @@ void RoadRenderer::render(Canvas& screen, const Race& race, double W, double H, 
     drawShip(screen, race, W, H);
     screen.restore();
     ghost_ = nullptr;
+    pose_ = nullptr;
     currentFill_ = {};
 
     if (race.p.boostT > 0 || cam.speedRatio > 1.05) drawSpeedLines(screen, W, H, dt);
@@ -377,12 +384,13 @@ void RoadRenderer::drawSegment(Canvas& screen, const Race& race, const VisibleSe
         if (carSegment_[r] != s.i) continue;
         const Rival& car = race.cars[r];
         if (car.id < 0 || car.id >= static_cast<int>(sprites_.rivals.size())) continue;
-        double t = throughSegment(car.z);
+        const ShipPlace at = shipAt(*pose_, race, r);
+        double t = throughSegment(at.z);
         double hw = a.w + (b.w - a.w) * t;
-        double x = a.x + (b.x - a.x) * t + hw * car.x;
+        double x = a.x + (b.x - a.x) * t + hw * at.x;
         double y = a.y + (b.y - a.y) * t;
         double rw = hw * 0.34;
-        double toTarget = car.targetX - car.x;
+        double toTarget = car.targetX - at.x;
         int frame = std::abs(toTarget) > 0.05 ? (toTarget > 0 ? 2 : 0) : 1;
         const Image& image = sprites_.rivals[car.id][frame];
         if (!image || image->width() <= 0 || rw <= 1.5) continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "race/pose.h"
 #include "race/race.h"
 #include "render/sprites.h"
 
@@ -104,7 +105,7 @@ ProjectedPoint project(double x, double y, double z, double W, double H);
 // itself batches its quadrilaterals per colour instead; this is for single shapes.
 void poly(Canvas& screen, double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
           std::string_view colour);
-Camera cameraFor(const Race& race);
+Camera cameraFor(const Race& race, ShipPlace player);  // the camera behind the player's ship at player
 // The segments worth drawing this frame, nearest first; crest-hidden and back-facing ones dropped.
 void visibleSegments(const Race& race, const Camera& cam, double W, double H, int drawDist,
                      std::vector<VisibleSegment>& out);
@@ -117,10 +118,15 @@ public:
     RoadRenderer(const SpriteSet& sprites, RandomSource random);
     ~RoadRenderer();
 
-    // One frame, with a ghost ship when one is given; the caller has already scaled the screen's
-    // transform by dpr.
-    void render(Canvas& screen, const Race& race, double W, double H, double dpr, double dt,
+    // One frame of race with its ships where pose puts them, and a ghost ship when one is given;
+    // the caller has already scaled the screen's transform by dpr.
+    void render(Canvas& screen, const Race& race, const RacePose& pose, double W, double H, double dpr, double dt,
                 const GhostShip* ghost = nullptr);
+    // Likewise, the ships where the race has them.
+    void render(Canvas& screen, const Race& race, double W, double H, double dpr, double dt,
+                const GhostShip* ghost = nullptr) {
+        render(screen, race, poseOf(race), W, H, dpr, dt, ghost);
+    }
 
     // The segments drawn by the last frame, nearest first.
     const std::vector<VisibleSegment>& visible() const { return visible_; }
@@ -152,6 +158,7 @@ private:
     std::vector<VisibleSegment> visible_;
     std::vector<int> carSegment_;     // segment index of each rival, this frame
     const GhostShip* ghost_ = nullptr;  // this frame's
+    const RacePose* pose_ = nullptr;    // this frame's
     int ghostSegment_ = -1;
     ShipFrames ghostFrames_;  // pale copies of the player's ship frames
     int ghostPaint_ = -1;     // the SpriteSet's playerPaint they were made from

@@ -42,13 +42,15 @@ std::string namedPlayer(const json& v, std::string& key, std::string& device) {
 }
 
 bool perksWithinLevels(const Perks& p) {
-    for (int level : {p.engine, p.wings, p.booster, p.hull})
-        if (level < 0 || level > maxPerkLevel) return false;
+    for (const PerkSlot& slot : perkSlots)
+        if (p.*slot.level < 0 || p.*slot.level > maxPerkLevel) return false;
     return true;
 }
 
 json perksJson(const Perks& p) {
-    return {{"engine", p.engine}, {"wings", p.wings}, {"booster", p.booster}, {"hull", p.hull}};
+    json out = json::object();
+    for (const PerkSlot& slot : perkSlots) out[std::string(slot.id)] = p.*slot.level;
+    return out;
 }
 
 std::string hex(const unsigned char* bytes, unsigned size) {

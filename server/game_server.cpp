@@ -14,6 +14,7 @@
 #include "meta/seasons.h"
 #include "platform/calendar.h"
 #include "platform/content_type.h"
+#include "platform/percent.h"
 #include "server/static_files.h"
 #include "server/work_pool.h"
 
@@ -27,19 +28,7 @@ const std::string& builtInSeasonsText() {
 
 // The path of a request target, percent-decoded; nullopt when an escape is malformed.
 std::optional<std::string> decodedPath(std::string_view target) {
-    target = target.substr(0, target.find('?'));
-    std::string path;
-    for (size_t i = 0; i < target.size(); ++i) {
-        if (target[i] != '%') {
-            path += target[i];
-            continue;
-        }
-        if (i + 2 >= target.size() || !std::isxdigit(uint8_t(target[i + 1])) || !std::isxdigit(uint8_t(target[i + 2])))
-            return std::nullopt;
-        path += char(std::stoi(std::string(target.substr(i + 1, 2)), nullptr, 16));
-        i += 2;
-    }
-    return path;
+    return percentDecoded(target.substr(0, target.find('?')));
 }
 
 TextResponse jsonError(http::status status, std::string_view reason) {

@@ -341,14 +341,17 @@ double real(const std::optional<std::string>& text) {
     }
 }
 
-// Perk levels as the board keeps them: four digits, engine, wings, booster, hull.
+// Perk levels as the board keeps them: a digit each, in the garage's order.
 std::string perksText(const Perks& p) {
-    return std::to_string(p.engine) + std::to_string(p.wings) + std::to_string(p.booster) + std::to_string(p.hull);
+    std::string text;
+    for (const PerkSlot& slot : perkSlots) text += std::to_string(p.*slot.level);
+    return text;
 }
 Perks readPerks(const std::optional<std::string>& text) {
-    const std::string t = text.value_or("0000");
-    auto level = [&t](std::size_t i) { return i < t.size() ? t[i] - '0' : 0; };
-    return Perks{level(0), level(1), level(2), level(3)};
+    Perks perks;
+    for (std::size_t i = 0; i < perkSlots.size() && text && i < text->size(); ++i)
+        perks.*perkSlots[i].level = (*text)[i] - '0';
+    return perks;
 }
 
 void countTick(Connection& db, const DailyRun& run, int64_t ticks, int change) {

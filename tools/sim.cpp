@@ -23,6 +23,7 @@
 #include "meta/catalogue.h"
 #include "meta/key.h"
 #include "meta/seasons.h"
+#include "platform/calendar.h"
 #include "platform/system_local_time.h"
 #include "platform/version.h"
 #include "progress/hud.h"
@@ -103,16 +104,8 @@ std::optional<double> parseReal(const std::string& text) {
     return value;
 }
 
-bool isDateKey(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-    if (!allDigits(text.substr(0, 4)) || !allDigits(text.substr(5, 2)) || !allDigits(text.substr(8, 2))) return false;
-    int month = (text[5] - '0') * 10 + (text[6] - '0');
-    int day = (text[8] - '0') * 10 + (text[9] - '0');
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
 std::optional<TrackDef> parseTrack(std::string_view text) {
-    if (isDateKey(text)) return dailyTrackDef(text);
+    if (isDayKey(text)) return dailyTrackDef(text);
     auto index = parseUnsigned(text);
     if (index && *index < static_cast<std::uint64_t>(trackCount)) return trackDef(static_cast<int>(*index));
     return std::nullopt;
@@ -127,14 +120,9 @@ std::optional<Perks> parsePerks(std::string_view text) {
         std::size_t eq = item.find('=');
         if (eq == std::string_view::npos) return std::nullopt;
         auto level = parseUnsigned(item.substr(eq + 1));
-        if (!level || *level > 4) return std::nullopt;
-        std::string_view name = item.substr(0, eq);
-        int value = static_cast<int>(*level);
-        if (name == "engine") perks.engine = value;
-        else if (name == "wings") perks.wings = value;
-        else if (name == "booster") perks.booster = value;
-        else if (name == "hull") perks.hull = value;
-        else return std::nullopt;
+        const PerkSlot* slot = findPerkSlot(item.substr(0, eq));
+        if (!level || *level > maxPerkLevel || !slot) return std::nullopt;
+        perks.*slot->level = static_cast<int>(*level);
     }
     return perks;
 }

@@ -1,5 +1,5 @@
 // The web game's entry point: makes the browser ports, boots the game, and answers the debug
-// handle `zl` (web/game.js), which reads the live state as JSON through zl_debug.
+// handles `zl` and `qm` (web/game.js), which read the live state as JSON through zl_debug.
 // This is the only file that knows both the game and the browser ports.
 #include <emscripten/emscripten.h>
 
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -79,131 +80,209 @@ ordered_json raceJson(const zl::Race& race) {
     return out;
 }
 
+// The debug handles' members, listed once: web/game.js builds `zl` and `qm` from these lists.
+// A value is read as a property, a call takes a number, a keyed call a text (sent as "name:text"),
+// and a switch is a property that may be set too (sent as "name=" with 1 or 0).
+enum class Shape { value, call, keyed, toggle };
+struct DebugCommand {
+    std::string_view name;
+    Shape shape;
+    ordered_json (*answer)(std::string_view key, double arg);  // key: the text of a keyed call, "=" to set
+};
+
+zl::MetaLayer& meta() { return app->game.meta(); }
+
 // The seasonal layer's debug handle `qm`: its state to read, and set-ups for tests.
-ordered_json metaAnswer(std::string_view cmd, double arg) {
-    zl::MetaLayer& meta = app->game.meta();
-    zl::MetaStore* store = meta.store();
-    if (!store) return ordered_json();
-    if (cmd == "debug") {
-        ordered_json season;
-        if (meta.season)
-            season = {{"id", meta.season->id}, {"key", meta.season->key}, {"name", meta.season->name},
-                      {"daysLeft", meta.season->daysLeft}, {"particles", meta.season->particles}};
-        ordered_json track = ordered_json::array();
-        for (auto& tier : meta.track) track.push_back(tier.pts);
-        return {{"store", zl::metaToJson(store->record())},
-                {"season", season},
-                {"track", track},
-                {"items", meta.items.size()},
-                {"platform", zl::platformKind(app->page)},
-                {"updateStatus", meta.updateStatus},
-                {"dayKey", meta.today()},
-                {"open", meta.isOpen()},
-                {"tab", meta.tab},
-                {"fx", {{"kind", meta.fx ? meta.fx->kind : "none"},
-                        {"particles", meta.fx ? meta.fx->ps.size() : 0},
-                        {"running", meta.fx && meta.fx->running()}}}};
+const DebugCommand metaCommands[] = {
+    {"debug", Shape::call,
+     [](std::string_view, double) -> ordered_json {
+         zl::MetaLayer& meta = ::meta();
+         const zl::MetaModel& m = *meta.model();
+         const zl::ParticleOverlay* fx = meta.fx();
+         ordered_json season;
+         if (m.season)
+             season = {{"id", m.season->id}, {"key", m.season->key}, {"name", m.season->name},
+                       {"daysLeft", m.season->daysLeft}, {"particles", m.season->particles}};
+         ordered_json track = ordered_json::array();
+         for (auto& tier : m.track) track.push_back(tier.pts);
+         return {{"store", zl::metaToJson(meta.store()->record())},
+                 {"season", season},
+                 {"track", track},
+                 {"items", m.items.size()},
+                 {"platform", zl::platformKind(app->page)},
+                 {"updateStatus", meta.online()->updateStatus()},
+                 {"dayKey", meta.today()},
+                 {"open", meta.isOpen()},
+                 {"tab", m.tab},
+                 {"fx", {{"kind", fx ? fx->kind : "none"},
+                         {"particles", fx ? fx->ps.size() : 0},
+                         {"running", fx && fx->running()}}}};
+     }},
+    {"setNow", Shape::keyed, [](std::string_view day, double) -> ordered_json { return meta().setNow(day); }},
+    {"points", Shape::call,
+     [](std::string_view, double n) -> ordered_json {
+         meta().points(static_cast<int>(n));
+         return true;
+     }},
+    {"gems", Shape::call,
+     [](std::string_view, double n) -> ordered_json {
+         meta().store()->record().gems = static_cast<int>(n);
+         meta().store()->save();
+         return true;
+     }},
+    {"give", Shape::call,  // gems earned, as a reward pays them
+     [](std::string_view, double n) -> ordered_json {
+         meta().store()->give(zl::Reward::ofGems(static_cast<int>(n)));
+         return true;
+     }},
+    {"open", Shape::keyed,
+     [](std::string_view view, double) -> ordered_json {
+         meta().open(view);
+         return true;
+     }},
+};
+
+zl::RaceController& controller() { return app->game.controller(); }
+
+ordered_json ghostJson() {
+    zl::RaceController& c = controller();
+    const zl::Ghost* ghost = c.ghost();
+    if (!ghost) return ordered_json();
+    const zl::Race& run = ghost->race();
+    return {{"time", ghost->record().time}, {"t", run.t},   {"z", run.p.z},
+            {"x", run.p.x}, {"state", zl::stateName(run.state)}, {"finished", run.p.finished},
+            {"gap", c.ghostGap() ? ordered_json(*c.ghostGap()) : ordered_json()},
+            {"ahead", c.race() ? ordered_json(run.p.z - c.race()->p.z) : ordered_json()}};
+}
+
+ordered_json artJson() {
+    auto& s = app->game.sprites();
+    auto size = [](const zl::Image& i) { return i ? ordered_json{i->width(), i->height()} : ordered_json(); };
+    return {{"player", size(s.player[1])}, {"rock", size(s.rock)}, {"crystal", size(s.crystal)},
+            {"ring", size(s.ring)},         {"pillar", size(s.pillar)},
+            {"icons", {{"ship", app->game.icons().ship}, {"trophy", app->game.icons().trophy}}}};
+}
+
+// A stored text as the store port hands it to the game.
+ordered_json storedText(std::string_view key) {
+    zl::StoreRead read = app->store.get(key);
+    return read.status == zl::StoreStatus::ok ? ordered_json(read.text) : ordered_json();
+}
+
+// The game's debug handle `zl`.
+const DebugCommand gameCommands[] = {
+    {"race", Shape::value,
+     [](std::string_view, double) { return controller().race() ? raceJson(*controller().race()) : ordered_json(); }},
+    {"def", Shape::value,
+     [](std::string_view, double) {
+         return controller().def() ? zl::trackDefToJson(*controller().def()) : ordered_json();
+     }},
+    {"ghost", Shape::value, [](std::string_view, double) { return ghostJson(); }},
+    {"ui", Shape::value,
+     [](std::string_view, double) -> ordered_json {
+         zl::Screens& screens = app->game.screens();
+         return {{"saved", screens.saved},
+                 {"open", screens.isOpen()},
+                 {"hud", screens.hud().visible()},
+                 {"regionView", screens.regionView}};
+     }},
+    {"save", Shape::value, [](std::string_view, double) { return zl::saveToJson(app->game.save()); }},
+    {"view", Shape::value,
+     [](std::string_view, double) -> ordered_json {
+         auto& r = app->game.renderer();
+         return {{"drawDist", r.drawDist}, {"skyX", r.skyX}, {"time", r.time}, {"shake", r.shake},
+                 {"skyLook", r.skyLook ? ordered_json(r.skyLook->id) : ordered_json()}};
+     }},
+    {"art", Shape::value, [](std::string_view, double) { return artJson(); }},
+    {"paused", Shape::value, [](std::string_view, double) -> ordered_json { return controller().paused(); }},
+    {"ended", Shape::value, [](std::string_view, double) -> ordered_json { return controller().ended(); }},
+    {"quality", Shape::value, [](std::string_view, double) -> ordered_json { return app->game.quality; }},
+    {"demoQuality", Shape::value, [](std::string_view, double) -> ordered_json { return app->game.demoQuality; }},
+    {"dpr", Shape::value, [](std::string_view, double) -> ordered_json { return app->game.dpr; }},
+    {"autopilot", Shape::toggle,
+     [](std::string_view key, double on) -> ordered_json {
+         if (key == "=") app->game.autopilot = on != 0;
+         return app->game.autopilot;
+     }},
+    {"start", Shape::call,
+     [](std::string_view, double i) -> ordered_json {
+         controller().startRace(zl::trackDef(trackIndex(i)));
+         return true;
+     }},
+    {"startDaily", Shape::call,
+     [](std::string_view, double) -> ordered_json {
+         controller().startRace(zl::dailyTrackDef(zl::utcDayKey(app->clock.nowMs())));
+         return true;
+     }},
+    {"trackDef", Shape::call, [](std::string_view, double i) { return zl::trackDefToJson(zl::trackDef(trackIndex(i))); }},
+    {"steerInput", Shape::call, [](std::string_view, double) -> ordered_json { return controller().input().steer(); }},
+    {"storeRun", Shape::call,
+     [](std::string_view, double) -> ordered_json {
+         controller().storeRun();
+         return true;
+     }},
+    {"fastForward", Shape::call,
+     [](std::string_view, double seconds) -> ordered_json {
+         app->game.fastForward(std::isfinite(seconds) ? std::clamp(seconds, 0.0, 3600.0) : 0);
+         return true;
+     }},
+    {"readRun", Shape::call,
+     [](std::string_view, double) {
+         auto run = controller().readRun();
+         return run ? zl::snapshotToJson(*run) : ordered_json();
+     }},
+    {"botInput", Shape::call,
+     [](std::string_view, double skill) -> ordered_json {
+         if (!controller().race()) return ordered_json();
+         zl::RaceInput in = zl::botInput(*controller().race(), skill > 0 && skill <= 1 ? skill : 0.8, app->random);
+         return {{"steer", in.steer}, {"boost", in.boost}};
+     }},
+    {"Race", Shape::call, [](std::string_view, double i) { return raceJson(zl::Race(zl::trackDef(trackIndex(i)))); }},
+    {"ordinal", Shape::call,
+     [](std::string_view, double n) -> ordered_json {
+         return zl::ordinal(std::isfinite(n) ? static_cast<long long>(std::clamp(n, -1e15, 1e15)) : 0);
+     }},
+    {"stored", Shape::keyed, [](std::string_view key, double) { return storedText(key); }},
+    // The stored text written back through the port as it came.
+    {"restore", Shape::keyed,
+     [](std::string_view key, double) -> ordered_json {
+         zl::StoreRead read = app->store.get(key);
+         if (read.status != zl::StoreStatus::ok) return ordered_json();
+         return app->store.set(key, read.text);
+     }},
+};
+
+const char* shapeName(Shape shape) {
+    switch (shape) {
+        case Shape::value: return "value";
+        case Shape::call: return "call";
+        case Shape::keyed: return "keyed";
+        case Shape::toggle: return "toggle";
     }
-    if (cmd.starts_with("setNow:")) return meta.setNow(cmd.substr(7));
-    if (cmd == "points") {
-        meta.points(static_cast<int>(arg));
-        return true;
-    }
-    if (cmd == "gems") {
-        store->record().gems = static_cast<int>(arg);
-        store->save();
-        return true;
-    }
-    if (cmd == "give") {  // gems earned, as a reward pays them
-        store->give(zl::Reward::ofGems(static_cast<int>(arg)));
-        return true;
-    }
-    if (cmd.starts_with("open:")) {
-        meta.open(cmd.substr(5));
-        return true;
-    }
+    return "";
+}
+
+ordered_json commandList(std::span<const DebugCommand> commands) {
+    ordered_json out = ordered_json::array();
+    for (const DebugCommand& c : commands) out.push_back({c.name, shapeName(c.shape)});
+    return out;
+}
+
+// "name", "name:key" (a keyed call) or "name=" (a switch set) of one of the commands.
+ordered_json answer(std::span<const DebugCommand> commands, std::string_view cmd, double arg) {
+    const std::size_t colon = cmd.find(':');
+    std::string_view name = cmd.substr(0, colon), key;
+    if (colon != std::string_view::npos) key = cmd.substr(colon + 1);
+    else if (name.ends_with('=')) name.remove_suffix(1), key = "=";
+    for (const DebugCommand& c : commands)
+        if (c.name == name) return c.answer(key, arg);
     return ordered_json();
 }
 
 ordered_json debugAnswer(std::string_view cmd, double arg) {
-    zl::Game& game = app->game;
-    zl::RaceController& c = game.controller();
-    if (cmd == "race") return c.race() ? raceJson(*c.race()) : ordered_json();
-    if (cmd == "def") return c.def() ? zl::trackDefToJson(*c.def()) : ordered_json();
-    if (cmd == "ghost") {
-        const zl::Ghost* ghost = c.ghost();
-        if (!ghost) return ordered_json();
-        const zl::Race& run = ghost->race();
-        return {{"time", ghost->record().time}, {"t", run.t},   {"z", run.p.z},
-                {"x", run.p.x}, {"state", zl::stateName(run.state)}, {"finished", run.p.finished},
-                {"gap", c.ghostGap() ? ordered_json(*c.ghostGap()) : ordered_json()},
-                {"ahead", c.race() ? ordered_json(run.p.z - c.race()->p.z) : ordered_json()}};
-    }
-    if (cmd == "save") return zl::saveToJson(game.save());
-    if (cmd == "ui")
-        return {{"saved", game.screens().saved},
-                {"open", game.screens().isOpen()},
-                {"hud", game.screens().hud().visible()},
-                {"regionView", game.screens().regionView}};
-    if (cmd == "view") {
-        auto& r = game.renderer();
-        return {{"drawDist", r.drawDist}, {"skyX", r.skyX}, {"time", r.time}, {"shake", r.shake},
-                {"skyLook", r.skyLook ? ordered_json(r.skyLook->id) : ordered_json()}};
-    }
-    if (cmd == "art") {
-        auto& s = game.sprites();
-        auto size = [](const zl::Image& i) { return i ? ordered_json{i->width(), i->height()} : ordered_json(); };
-        return {{"player", size(s.player[1])}, {"rock", size(s.rock)}, {"crystal", size(s.crystal)},
-                {"ring", size(s.ring)},         {"pillar", size(s.pillar)},
-                {"icons", {{"ship", game.icons().ship}, {"trophy", game.icons().trophy}}}};
-    }
-    if (cmd == "start") {
-        c.startRace(zl::trackDef(trackIndex(arg)));
-        return true;
-    }
-    if (cmd == "startDaily") {
-        c.startRace(zl::dailyTrackDef(zl::utcDayKey(app->clock.nowMs())));
-        return true;
-    }
-    if (cmd == "trackDef") return zl::trackDefToJson(zl::trackDef(trackIndex(arg)));
-    if (cmd == "paused") return c.paused();
-    if (cmd == "ended") return c.ended();
-    if (cmd == "autopilot") return game.autopilot;
-    if (cmd == "setAutopilot") return game.autopilot = arg != 0;
-    if (cmd == "quality") return game.quality;
-    if (cmd == "demoQuality") return game.demoQuality;
-    if (cmd == "dpr") return game.dpr;
-    if (cmd == "steerInput") return c.input().steer();
-    if (cmd == "fastForward") {
-        game.fastForward(std::isfinite(arg) ? std::clamp(arg, 0.0, 3600.0) : 0);
-        return true;
-    }
-    if (cmd == "storeRun") {
-        c.storeRun();
-        return true;
-    }
-    if (cmd == "readRun") {
-        auto run = c.readRun();
-        return run ? zl::snapshotToJson(*run) : ordered_json();
-    }
-    if (cmd == "botInput") {
-        if (!c.race()) return ordered_json();
-        zl::RaceInput in = zl::botInput(*c.race(), arg > 0 && arg <= 1 ? arg : 0.8, app->random);
-        return {{"steer", in.steer}, {"boost", in.boost}};
-    }
-    if (cmd == "Race") return raceJson(zl::Race(zl::trackDef(trackIndex(arg))));
-    if (cmd == "ordinal") return zl::ordinal(std::isfinite(arg) ? static_cast<long long>(std::clamp(arg, -1e15, 1e15)) : 0);
-    if (cmd.starts_with("meta.")) return metaAnswer(cmd.substr(5), arg);
-    // A stored text as the store port hands it to the game; "restore:" writes it back through the
-    // port as it came.
-    if (cmd.starts_with("stored:") || cmd.starts_with("restore:")) {
-        const std::string_view key = cmd.substr(cmd.find(':') + 1);
-        zl::StoreRead read = app->store.get(key);
-        if (read.status != zl::StoreStatus::ok) return ordered_json();
-        if (cmd.starts_with("restore:")) return app->store.set(key, read.text);
-        return read.text;
-    }
-    return ordered_json();
+    if (cmd == "commands") return {{"zl", commandList(gameCommands)}, {"qm", commandList(metaCommands)}};
+    if (cmd.starts_with("meta.")) return meta().store() ? answer(metaCommands, cmd.substr(5), arg) : ordered_json();
+    return answer(gameCommands, cmd, arg);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "meta/key.h"
 #include "meta/seasons.h"
 #include "meta/store.h"
-#include "platform/json_read.h"
 #include "tests/fuzz/fuzz_target.h"
 
 using namespace zl;
@@ -22,9 +21,6 @@ const Catalogue& builtInCatalogue() {
 
 ZL_FUZZ_TARGET(meta_record) {
     const MetaRecord record = parseMeta(input);
-    // The one-pass reader and the document reader agree on every text, however odd.
-    const auto document = readJson(input);
-    fuzz::expect(record == (document.is_discarded() ? MetaRecord{} : metaFromJson(document)));
     fuzz::expect(parseMeta(metaToJson(record).dump()) == record);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "tests/support/recording_audio.h"
 
@@ -111,33 +112,58 @@ TEST_F(AudioEngineTest, PlatformWithoutAudioStaysSilentForGood) {
     EXPECT_FALSE(noOpener.hasOutput());
 }
 
-TEST_F(AudioEngineTest, ToneVoiceShapesItsEnvelopeAndStopsJustAfterIt) {
-    unlockForEffects();
-    engine.tone(600, 0.25, Wave::sawtooth, 0.06, 1400, 0.5);
-    const auto& nodes = out->nodes;
-    const test::RecordedNode& osc = nodes[nodes.size() - 2];
-    const test::RecordedNode& gain = nodes[nodes.size() - 1];
-    double t0 = 2.5;
-    ASSERT_EQ(osc.kind, "oscillator");
-    EXPECT_EQ(osc.wave, Wave::sawtooth);
-    EXPECT_EQ(osc.start, t0);
-    EXPECT_DOUBLE_EQ(*osc.stop, t0 + 0.27);
-    ASSERT_EQ(osc.automation.size(), 2u);
-    EXPECT_EQ(osc.automation[0].value, 600);
-    EXPECT_EQ(osc.automation[0].time, t0);
-    EXPECT_TRUE(osc.automation[1].ramp);
-    EXPECT_EQ(osc.automation[1].value, 1400);
-    EXPECT_DOUBLE_EQ(osc.automation[1].time, t0 + 0.25);
+// What a listener would hear go wrong with a tone: a click (sound starting or stopping above
+// silence), a late or cut-short note, a glide to the wrong pitch, a voice left running.
+TEST_F(AudioEngineTest, ToneVoiceFadesInAndOutWithoutClicksAndStopsAfterItsFade) {
+    struct Case {
+        double freq, dur, peak;
+        std::optional<double> sweepTo;
+        double delay;
+    };
+    constexpr double now = 2.5, inaudible = 0.001;
+    for (const Case& c : std::initializer_list<Case>{
+             {600, 0.25, 0.06, 1400, 0.5},
+             {220, 0.1, 0.2, std::nullopt, 0},
+             {880, 1.5, 0.03, 110, 0.02},
+         }) {
+        unlockForEffects();
+        out->time = now;
+        engine.tone(c.freq, c.dur, Wave::sawtooth, c.peak, c.sweepTo, c.delay);
+        const auto& nodes = out->nodes;
+        const test::RecordedNode& osc = nodes[nodes.size() - 2];
+        const test::RecordedNode& gain = nodes[nodes.size() - 1];
+        const double start = now + c.delay, end = start + c.dur;
+        ASSERT_EQ(osc.kind, "oscillator");
+        EXPECT_EQ(osc.wave, Wave::sawtooth);
+        EXPECT_DOUBLE_EQ(*osc.start, start) << c.freq;
 
-    ASSERT_EQ(gain.automation.size(), 3u);
-    EXPECT_FALSE(gain.automation[0].ramp);
-    EXPECT_EQ(gain.automation[0].value, 0.0001);
-    EXPECT_EQ(gain.automation[0].time, t0);
-    EXPECT_EQ(gain.automation[1].value, 0.06);
-    EXPECT_DOUBLE_EQ(gain.automation[1].time, t0 + 0.01);
-    EXPECT_EQ(gain.automation[2].value, 0.0001);
-    EXPECT_DOUBLE_EQ(gain.automation[2].time, t0 + 0.25);
-    EXPECT_TRUE(osc.released && gain.released);
+        // Pitch: the note from its start, gliding to the target by its end when it glides.
+        ASSERT_FALSE(osc.automation.empty());
+        EXPECT_EQ(osc.automation.front().value, c.freq);
+        EXPECT_DOUBLE_EQ(osc.automation.front().time, start);
+        if (c.sweepTo) {
+            EXPECT_EQ(osc.automation.back().value, *c.sweepTo) << c.freq;
+            EXPECT_DOUBLE_EQ(osc.automation.back().time, end) << c.freq;
+        } else {
+            EXPECT_EQ(osc.automation.size(), 1u) << c.freq;
+        }
+
+        // Volume: inaudible at the start, its peak soon after and never above it, inaudible again by
+        // the end of the note; the oscillator stops after that, and soon.
+        ASSERT_GE(gain.automation.size(), 3u);
+        EXPECT_LE(gain.automation.front().value, inaudible);
+        EXPECT_DOUBLE_EQ(gain.automation.front().time, start);
+        double loudest = 0, peakAt = 0;
+        for (const test::Automation& a : gain.automation)
+            if (a.value > loudest) loudest = a.value, peakAt = a.time;
+        EXPECT_EQ(loudest, c.peak) << c.freq;
+        EXPECT_LT(peakAt - start, 0.05) << c.freq;
+        EXPECT_LE(gain.automation.back().value, inaudible);
+        EXPECT_LE(gain.automation.back().time, end) << c.freq;
+        EXPECT_GE(*osc.stop, end) << c.freq;
+        EXPECT_LT(*osc.stop, end + 0.1) << c.freq;
+        EXPECT_TRUE(osc.released && gain.released);
+    }
 }
 
 TEST_F(AudioEngineTest, NoiseVoiceIsFreshWhiteNoiseFadingToSilence) {

@@ -1,4 +1,4 @@
-// The self-updater's rules: version comparison, the release manifest, and that an installer
+// The self-updater's rules: the release manifest, and that an installer
 // runs only after its signature checked out.
 #include <gtest/gtest.h>
 
@@ -6,27 +6,11 @@
 #include <optional>
 
 #include "host/updater.h"
-#include "platform/version.h"
 #include "tests/support/hostile_json.h"
 #include "tests/unit/host/signed_fixture.h"
 
 namespace zl::host {
 namespace {
-
-TEST(Version, ComparesTheFirstThreeNumericParts) {
-    struct Case {
-        const char* a;
-        const char* b;
-        bool newer;
-    };
-    const Case cases[] = {
-        {"0.2.10", "0.2.9", true}, {"1.0", "1.0.0", false},   {"0.2.4.1", "0.2.4", false},
-        {"0.3", "0.2.4", true},    {"0.2.4", "0.2.4", false}, {"0.2.3", "0.2.4", false},
-        {"1", "0.9.9", true},      {"0.2.x", "0.2.0", false}, {"", "0.0.1", false},
-        {"0.2.5-beta", "0.2.4", false},  // a non-numeric part counts as 0
-    };
-    for (const Case& c : cases) EXPECT_EQ(newerVersion(c.a, c.b), c.newer) << c.a << " over " << c.b;
-}
 
 TEST(ReleaseManifest, OffersOnlyANewerUsableRelease) {
     auto check = [](const std::string& manifest) { return checkRelease(manifest, "linux-x86_64", "0.2.4"); };

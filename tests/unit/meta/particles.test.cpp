@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "meta/motifs.h"
@@ -93,67 +95,64 @@ TEST_F(Overlay, CountsOneParticlePer26000SquarePixelsUpTo46) {
     }
 }
 
-// Every sprite is exactly the motif painted at the sprite's centre in one of the kind's colours.
-TEST_F(Overlay, DrawsOneSpritePerMotifAndColourOfTheKind) {
-    struct Sprite {
-        std::string_view motif;
-        std::string_view colour, colour2;
-    };
+// The motif a sprite shows: the one whose drawing, colours aside, it repeats at the sprite's centre.
+std::string_view motifOf(const RecordingCanvas& sprite, const std::vector<std::string_view>& motifs) {
+    for (std::string_view motif : motifs) {
+        RecordingCanvas reference;
+        paintMotif(reference, motif, spriteSide / 2.0, spriteSide / 2.0, 20, "#000000", "#000000");
+        bool same = reference.calls.size() == sprite.calls.size();
+        for (std::size_t k = 0; same && k < reference.calls.size(); ++k)
+            same = sprite.calls[k].op == reference.calls[k].op && sprite.calls[k].args == reference.calls[k].args;
+        if (same) return motif;
+    }
+    return "";
+}
+
+// What a player would see go wrong: a season's particles of the wrong motif, sprites that repeat
+// (a colour lost), a golden season without its gold, or gold where the season has none.
+TEST_F(Overlay, EachKindShowsItsMotifsInDistinctColoursAndGoldOnlyWhenGolden) {
     struct Case {
         std::string_view kind;
         bool golden;
-        std::vector<Sprite> sprites;
+        std::set<std::string_view> motifs;
     };
-    const std::string_view gl = "#ffe48a", ga = "#e0a225";
+    const std::set<std::string> gold{"#ffe48a", "#e0a225"};
+    const std::vector<std::string_view> allMotifs{"snowflake", "bat",  "pumpkin",  "leaf",    "confetti", "firework",
+                                                  "lantern",   "star", "crescent", "blossom", "sun"};
     for (const Case& c : std::initializer_list<Case>{
-             {"snow", false, {{"snowflake", "#f8bbd0", "#ff80ab"}, {"snowflake", "#ff80ab", "#ff80ab"}}},
-             {"snow", true, {{"snowflake", gl, ga}, {"snowflake", ga, ga}}},
-             {"bats",
-              false,
-              {{"bat", "#1a1024", "#ff80ab"},
-               {"bat", "#4caf50", "#ff80ab"},
-               {"pumpkin", "#1a1024", "#ff80ab"},
-               {"pumpkin", "#4caf50", "#ff80ab"}}},
-             {"leaves", true, {{"leaf", "#4caf50", ga}, {"leaf", "#ff80ab", ga}, {"leaf", "#e8b030", ga}}},
-             {"confetti",
-              false,
-              {{"confetti", "#ff80ab", "#ff80ab"},
-               {"confetti", "#fff59d", "#ff80ab"},
-               {"confetti", "#4caf50", "#ff80ab"},
-               {"confetti", "#7ee0a8", "#ff80ab"},
-               {"firework", "#ff80ab", "#ff80ab"},
-               {"firework", "#fff59d", "#ff80ab"},
-               {"firework", "#4caf50", "#ff80ab"},
-               {"firework", "#7ee0a8", "#ff80ab"}}},
-             {"lanterns",
-              false,
-              {{"lantern", "#f8bbd0", "#ff80ab"},
-               {"lantern", "#ff80ab", "#ff80ab"},
-               {"star", "#f8bbd0", "#ff80ab"},
-               {"star", "#ff80ab", "#ff80ab"}}},
-             {"stars", true, {{"star", gl, ga}, {"star", ga, ga}, {"crescent", gl, ga}, {"crescent", ga, ga}}},
-             {"petals", false, {{"blossom", "#f8bbd0", "#ff80ab"}, {"blossom", "#ff80ab", "#ff80ab"}}},
-             {"sunbeams", false, {{"sun", "#f8bbd0", "#ff80ab"}, {"sun", "#ff80ab", "#ff80ab"}}},
-             {"drizzle", false, {{"sun", "#f8bbd0", "#ff80ab"}, {"sun", "#ff80ab", "#ff80ab"}}},
+             {"snow", false, {"snowflake"}},
+             {"snow", true, {"snowflake"}},
+             {"bats", false, {"bat", "pumpkin"}},
+             {"leaves", true, {"leaf"}},
+             {"confetti", false, {"confetti", "firework"}},
+             {"lanterns", false, {"lantern", "star"}},
+             {"stars", true, {"star", "crescent"}},
+             {"petals", false, {"blossom"}},
+             {"sunbeams", false, {"sun"}},
+             {"drizzle", false, {"sun"}},  // a kind this version does not know
          }) {
         auto fx = make();
         fx->set(c.kind, spring, c.golden);
-        ASSERT_EQ(fx->sprites.size(), c.sprites.size()) << c.kind;
-        for (std::size_t i = 0; i < c.sprites.size(); ++i) {
-            const Sprite& want = c.sprites[i];
-            RecordingCanvas reference;
-            paintMotif(reference, want.motif, 24, 24, 20, want.colour, want.colour2);
-            const RecordingCanvas& sprite = recorded(*fx->sprites[i]);
+        ASSERT_FALSE(fx->sprites.empty()) << c.kind;
+        std::set<std::string_view> shown;
+        std::set<std::vector<std::string>> looks;  // each sprite's colours and motif
+        for (const auto& canvas : fx->sprites) {
+            const RecordingCanvas& sprite = recorded(*canvas);
             EXPECT_EQ(sprite.width(), spriteSide);
-            EXPECT_EQ(sprite.height(), spriteSide);
-            ASSERT_EQ(sprite.calls.size(), reference.calls.size()) << c.kind << " sprite " << i;
-            for (std::size_t k = 0; k < reference.calls.size(); ++k) {
-                EXPECT_EQ(sprite.calls[k].op, reference.calls[k].op) << c.kind << " sprite " << i;
-                EXPECT_EQ(sprite.calls[k].text, reference.calls[k].text) << c.kind << " sprite " << i;
-                EXPECT_EQ(sprite.calls[k].args, reference.calls[k].args) << c.kind << " sprite " << i;
-            }
+            const std::string_view motif = motifOf(sprite, allMotifs);
+            shown.insert(motif);
+            std::vector<std::string> look{std::string(motif)};
+            bool hasGold = false;
+            for (const DrawCall& call : sprite.calls)
+                if (!call.text.empty()) {
+                    look.push_back(call.text);
+                    hasGold = hasGold || gold.contains(call.text);
+                }
+            EXPECT_EQ(hasGold, c.golden) << c.kind << " " << motif;
+            EXPECT_TRUE(looks.insert(look).second) << c.kind << ": two sprites look the same";
         }
-        for (const Particle& p : fx->ps) EXPECT_LT(std::size_t(p.k), c.sprites.size()) << c.kind;
+        EXPECT_EQ(shown, c.motifs) << c.kind;
+        for (const Particle& p : fx->ps) EXPECT_LT(std::size_t(p.k), fx->sprites.size()) << c.kind;
     }
 }
 

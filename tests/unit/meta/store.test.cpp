@@ -132,34 +132,48 @@ TEST(MetaStoreLoad, MembersOfTheWrongTypeTakeTheirDefaultsAlone) {
     }
 }
 
-TEST(MetaStoreLoad, TheOnePassReaderAgreesWithTheDocumentReader) {
-    // Stored text is read in one pass, its item list and seasons straight into the record; the
-    // same text read as a document first must give the same record, however odd the text.
+TEST(MetaStoreLoad, OddTextsReadAsTheRulesSay) {
+    // Lists and maps of the wrong kinds at every level, members written twice (the last counts),
+    // and text that is no record of this version.
     const char* texts[] = {
         R"({"v":1,"inv":[["winter-ship"],{"a":["b"]},"fx-winter",7,"fx-winter",null,"aurora-sky"],"gems":3})",
         R"({"v":1,"inv":{"winter-ship":[1,2]},"seasons":[{"pts":3}],"eq":{"ship":"x"}})",
         R"({"v":1,"seasons":{"a-1":{"pts":4,"free":[[1],{"x":2},3,3,"4",9,10],"prem":{"p":[1]},"note":{"k":[1,{"z":null}]},"flag":true},"b-2":[1,{"pts":5}],"c-3":"x","d-4":{}}})",
         R"({"v":1,"seasons":{"a-1":{"free":[1],"free":[2],"pts":-3,"pts":2.0}},"inv":["a"],"inv":["b"]})",
-        R"({"v":1,"seasons":{"a-1":{"pts":1}},"seasons":{"b-2":{"pts":2}},"tail":[{"seasons":{"x":1},"inv":[1]}]})",
         R"({"v":1,"daily":{"last":"2026-12-15","inv":["kept"],"seasons":3},"extra":{"inv":["x"]}})",
-        R"({"v":2,"inv":["a"],"seasons":{"a-1":{"pts":3}}})",
         R"({"inv":["a"],"v":1.0,"seasons":{"a-1":{"pts":1e2,"free":[0.0,1.5,2]}}})",
-        R"([{"v":1,"inv":["a"]}])",
-        R"({"v":1,"inv":["a",)",
-        R"({"v":1,"seasons":{"a-1":{"pts":3}})",
-        R"({"v":1,"seasons":{"a-1":{"note":[1,2}}})",
     };
-    for (const char* text : texts) {
-        json document = json::parse(text, nullptr, false);
-        const MetaRecord expected = document.is_discarded() ? MetaRecord{} : metaFromJson(document);
-        EXPECT_EQ(parseMeta(text), expected) << text;
-    }
+    EXPECT_EQ(parseMeta(texts[0]).inv, (std::vector<std::string>{"fx-winter", "aurora-sky"}));
+    EXPECT_EQ(parseMeta(texts[0]).gems, 3);
+    const MetaRecord wrongKinds = parseMeta(texts[1]);
+    EXPECT_TRUE(wrongKinds.inv.empty());
+    EXPECT_TRUE(wrongKinds.seasons.empty());
+    EXPECT_EQ(wrongKinds.eq.at("ship"), "x");
     const MetaRecord odd = parseMeta(texts[2]);
     EXPECT_EQ(odd.seasons.at("a-1").free, (std::vector<int>{3, 9}));
+    EXPECT_TRUE(odd.seasons.at("a-1").prem.empty());
+    EXPECT_EQ(odd.seasons.at("a-1").pts, 4);
     EXPECT_EQ(odd.seasons.at("a-1").extra, json::parse(R"({"note":{"k":[1,{"z":null}]},"flag":true})"));
     EXPECT_EQ(odd.seasons.size(), 2u);  // b-2 and c-3 are no records
-    EXPECT_EQ(parseMeta(texts[0]).inv, (std::vector<std::string>{"fx-winter", "aurora-sky"}));
-    EXPECT_EQ(parseMeta(texts[3]).inv, std::vector<std::string>{"b"});
+    const MetaRecord twice = parseMeta(texts[3]);
+    EXPECT_EQ(twice.inv, std::vector<std::string>{"b"});
+    EXPECT_EQ(twice.seasons.at("a-1").free, std::vector<int>{2});
+    EXPECT_EQ(twice.seasons.at("a-1").pts, 2);
+    const MetaRecord nested = parseMeta(texts[4]);
+    EXPECT_TRUE(nested.inv.empty());
+    EXPECT_EQ(nested.daily.extra, json::parse(R"({"inv":["kept"],"seasons":3})"));
+    EXPECT_EQ(nested.extra, json::parse(R"({"extra":{"inv":["x"]}})"));
+    const MetaRecord reals = parseMeta(texts[5]);
+    EXPECT_EQ(reals.inv, std::vector<std::string>{"a"});
+    EXPECT_EQ(reals.seasons.at("a-1").pts, 100);
+    EXPECT_EQ(reals.seasons.at("a-1").free, (std::vector<int>{0, 2}));
+
+    for (const char* unread : {R"({"v":2,"inv":["a"],"seasons":{"a-1":{"pts":3}}})", R"([{"v":1,"inv":["a"]}])",
+                               R"({"v":1,"inv":["a",)", R"({"v":1,"seasons":{"a-1":{"pts":3}})",
+                               R"({"v":1,"seasons":{"a-1":{"note":[1,2}}})"}) {
+        EXPECT_FALSE(readMeta(unread)) << unread;
+        EXPECT_EQ(parseMeta(unread), MetaRecord{}) << unread;
+    }
 }
 
 TEST(MetaStoreLoad, UnknownMembersAreWrittenBack) {

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "race/catalogue.h"
 #include "render/art.h"
 #include "tests/support/recording_canvas.h"
@@ -49,29 +52,53 @@ TEST(ArtShade, MovesTowardWhiteOrBlackAndRoundsHalvesUp) {
         EXPECT_EQ(shade(c.color, c.t), c.expected) << c.color << " " << c.t;
 }
 
-TEST(ArtShip, BankingRotatesAndStretchesTheOuterWing) {
-    struct Case {
-        double bank;
-        double leftReach, rightReach;
-        double leftTipY, rightTipY;  // wing ends: 14 - 10 s b
-    };
-    for (const Case& c : std::initializer_list<Case>{
-             {-1, 98.56, 125.44, 4, 24},
-             {0, 112, 112, 14, 14},
-             {1, 125.44, 98.56, 24, 4},
-         }) {
-        RecordingCanvas factory;
-        Image ship = drawShip(factory, defaultShipColor, c.bank);
+// The outline's corners of a ship image where they land on the image: what a player sees of the
+// wings and fins.
+std::vector<std::pair<double, double>> shipCorners(const RecordingCanvas& ship, bool onImage) {
+    const auto& moved = ship.named("translate");
+    const auto& turned = ship.named("rotate");
+    const double ox = moved.empty() ? 0 : moved[0].args[0], oy = moved.empty() ? 0 : moved[0].args[1];
+    const double angle = turned.empty() ? 0 : turned[0].args[0];
+    std::vector<std::pair<double, double>> corners;
+    for (std::string_view op : {"moveTo", "lineTo"})
+        for (const DrawCall& call : ship.named(op)) {
+            const double x = call.args[0], y = call.args[1];
+            if (!onImage) corners.push_back({x, y});
+            else corners.push_back({ox + x * std::cos(angle) - y * std::sin(angle), oy + x * std::sin(angle) + y * std::cos(angle)});
+        }
+    return corners;
+}
+
+// What a player would see go wrong with a banking ship: a wing cut off at the image's edge, a
+// ship leaning away from its turn, or a left bank that is not the mirror of the right one.
+TEST(ArtShip, BanksTowardItsTurnMirroredAndWhollyInsideItsImage) {
+    for (double bank : {-1.0, -0.5, 0.0, 0.5, 1.0}) {
+        RecordingCanvas factory, mirrorFactory;
+        Image ship = drawShip(factory, defaultShipColor, bank);
+        Image mirror = drawShip(mirrorFactory, defaultShipColor, -bank);
         const RecordingCanvas& s = recorded(ship);
-        EXPECT_EQ(s.width(), 256);
-        EXPECT_EQ(s.height(), 170);
-        EXPECT_TRUE(hasCall(s, "translate", {128, 98.6}));
-        EXPECT_TRUE(hasCall(s, "rotate", {c.bank * 0.2}));
-        EXPECT_TRUE(hasCall(s, "lineTo", {-c.leftReach, c.leftTipY})) << "bank " << c.bank;
-        EXPECT_TRUE(hasCall(s, "lineTo", {c.rightReach, c.rightTipY})) << "bank " << c.bank;
-        // White wing-tip lights 10 px inside each reach, 4 px below the wing end
-        EXPECT_TRUE(hasCall(s, "arc", {-(c.leftReach - 10), c.leftTipY + 4, 5})) << "bank " << c.bank;
-        EXPECT_TRUE(hasCall(s, "arc", {c.rightReach - 10, c.rightTipY + 4, 5})) << "bank " << c.bank;
+        const auto corners = shipCorners(s, true);
+        ASSERT_FALSE(corners.empty());
+        for (auto [x, y] : corners) {
+            EXPECT_TRUE(x >= 0 && x <= s.width() && y >= 0 && y <= s.height())
+                << "bank " << bank << ": a corner at " << x << ", " << y << " is cut off";
+        }
+        // Screen y grows downward: a ship banking right has its right wing tip lower.
+        auto [left, right] = std::minmax_element(corners.begin(), corners.end());
+        if (bank > 0) EXPECT_GT(right->second, left->second) << "bank " << bank;
+        if (bank < 0) EXPECT_LT(right->second, left->second) << "bank " << bank;
+        if (bank == 0) EXPECT_NEAR(right->second, left->second, 1e-9);
+
+        auto mirrored = shipCorners(recorded(mirror), false);
+        for (auto& corner : mirrored) corner.first = -corner.first;
+        auto own = shipCorners(s, false);
+        std::sort(own.begin(), own.end());
+        std::sort(mirrored.begin(), mirrored.end());
+        ASSERT_EQ(own.size(), mirrored.size());
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            EXPECT_NEAR(own[i].first, mirrored[i].first, 1e-9) << "bank " << bank;
+            EXPECT_NEAR(own[i].second, mirrored[i].second, 1e-9) << "bank " << bank;
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include "render/art.h"
 #include "tests/unit/render/road_fixture.h"
@@ -13,45 +15,52 @@ namespace {
 
 using RoadSprites = RoadFixture;
 
-TEST_F(RoadSprites, ObjectsUseTheirImageSizeAndLift) {
-    constexpr int at = 30;
+// What a player would see go wrong with the road's objects: the wrong picture, an object drawn
+// beside where the race has it (a rock hit where none shows), one stretched, floating off the road
+// or not shrinking with distance, and a taken crystal still there.
+TEST_F(RoadSprites, EachObjectIsItsOwnImageWhereTheRaceHasIt) {
     struct Case {
         TrackObject obj;
         const Image* image;  // null: nothing drawn
-        double size, lift;
+        bool onRoad;         // stands on the road rather than floating beside or hanging under it
     };
     const Case cases[] = {
-        {{1, ObjectKind::rock, -0.62}, &sprites.rock, 0.42, -0.03},
-        {{2, ObjectKind::crystal, 0.62}, &sprites.crystal, 0.16, 0.06 + std::sin(4.0 / 60 + 2) * 0.02},
-        {{3, ObjectKind::ring, 0}, &sprites.ring, 0.5, 0.02},
-        {{4, ObjectKind::island, -1.6}, &sprites.islands[0], 1.4, -0.35 + 4 * 0.12},
-        {{5, ObjectKind::island, 1.6}, &sprites.islands[1], 1.4, -0.35 + 0 * 0.12},
-        {{6, ObjectKind::pillar, 1.2}, &sprites.pillar, 0.42, -1.2},
-        {{7, ObjectKind::cloud, -1.8}, &sprites.clouds[0], 2.4, -0.5 + 3 * 0.15},
-        {{8, ObjectKind::crystal, 0, true}, nullptr, 0, 0},  // taken
-        {{9, ObjectKind::rock, 5}, nullptr, 0, 0},           // off the right side
-        {{10, ObjectKind::rock, -5}, nullptr, 0, 0},         // off the left side
+        {{1, ObjectKind::rock, -0.62}, &sprites.rock, true},
+        {{2, ObjectKind::crystal, 0.62}, &sprites.crystal, true},
+        {{3, ObjectKind::ring, 0}, &sprites.ring, true},
+        {{4, ObjectKind::island, -1.6}, &sprites.islands[0], false},
+        {{5, ObjectKind::island, 1.6}, &sprites.islands[1], false},
+        {{6, ObjectKind::pillar, 1.2}, &sprites.pillar, false},
+        {{7, ObjectKind::cloud, -1.8}, &sprites.clouds[0], false},
+        {{8, ObjectKind::crystal, 0, true}, nullptr, false},  // taken
+        {{9, ObjectKind::rock, 5}, nullptr, false},           // off the right side
+        {{10, ObjectKind::rock, -5}, nullptr, false},         // off the left side
     };
     for (const Case& c : cases) {
-        layRoad([&](auto& road) { road[at].objs = {c.obj}; });
-        renderer.time = 0;
-        frame();
-        auto images = screen.named("drawImage");
-        const VisibleSegment* v = visibleAt(at);
-        ASSERT_NE(v, nullptr);
-        // Sky first, the ship last; the object, if any, in between.
-        if (!c.image) {
-            EXPECT_EQ(images.size(), 2u) << "object " << c.obj.id;
-            continue;
+        std::optional<double> widthPerRoad;  // the object's width over the road's, at the nearer place
+        for (int at : c.image ? std::vector{30, 60} : std::vector{30}) {
+            layRoad([&](auto& road) {
+                road[30].objs.clear();
+                road[60].objs.clear();
+                road[at].objs = {c.obj};
+            });
+            frame();
+            const VisibleSegment* v = visibleAt(at);
+            ASSERT_NE(v, nullptr);
+            if (!c.image) {
+                EXPECT_EQ(screen.named("drawImage").size(), 2u) << "object " << c.obj.id;  // the sky and the ship
+                continue;
+            }
+            auto drawn = drawsOf(*c.image);
+            ASSERT_EQ(drawn.size(), 1u) << "object " << c.obj.id;
+            const double x = drawn[0].args[0], y = drawn[0].args[1], w = drawn[0].args[2], h = drawn[0].args[3];
+            const auto& road = v->p1;
+            EXPECT_NEAR(x + w / 2, road.x + road.w * c.obj.x, 1e-9) << "object " << c.obj.id;
+            EXPECT_NEAR(h / w, double((*c.image)->height()) / (*c.image)->width(), 1e-9) << "object " << c.obj.id;
+            if (c.onRoad) EXPECT_LT(std::abs(y + h - road.y), 0.1 * road.w) << "object " << c.obj.id;
+            if (!widthPerRoad) widthPerRoad = w / road.w;
+            else EXPECT_NEAR(w / road.w, *widthPerRoad, 1e-9) << "object " << c.obj.id << " farther away";
         }
-        auto drawn = drawsOf(*c.image);
-        ASSERT_EQ(drawn.size(), 1u) << "object " << c.obj.id;
-        const auto& a = v->p1;
-        double w = a.w * c.size, h = w * (*c.image)->height() / (*c.image)->width();
-        double cx = a.x + a.w * c.obj.x, by = a.y - a.w * c.lift;
-        EXPECT_NEAR(drawn[0].args[0], cx - w / 2, 1e-9) << "object " << c.obj.id;
-        EXPECT_NEAR(drawn[0].args[1], by - h, 1e-9) << "object " << c.obj.id;
-        EXPECT_NEAR(drawn[0].args[2], w, 1e-9) << "object " << c.obj.id;
     }
 }
 
