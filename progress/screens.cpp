@@ -154,61 +154,59 @@ void Screens::reset() {
     if (act.menu) act.menu();
 }
 
+// Race-starting and race-ending actions close the layer before the controller acts.
+void Screens::closeThen(const std::function<void()>& then) {
+    close();
+    if (then) then();
+}
+
+void Screens::toggleSetting(std::string_view name) {
+    if (name == "sound") save.settings.sound = !save.settings.sound;
+    else if (name == "music") save.settings.music = !save.settings.music;
+    else return;
+    if (act.persist) act.persist();
+    showSettings(hud_.visible());
+}
+
+void Screens::buy(std::string_view perk) {
+    if (buyPerk(save, perk)) {
+        if (env_.sound) env_.sound("buy");
+        if (act.persist) act.persist();
+    }
+    showGarage();
+}
+
 void Screens::click(std::string_view action, std::string_view arg) {
     // Disabled buttons never get here: the page does not deliver their clicks.
     if (env_.sound) env_.sound("ui");
     if (act.takeIn) act.takeIn();
     focus_.used(action, arg);
-    // Race-starting and race-ending actions close the layer before the controller acts.
-    auto closeThen = [this](const std::function<void()>& f) {
-        close();
-        if (f) f();
+    using Handler = void (*)(Screens&, std::string_view arg);
+    static constexpr std::pair<std::string_view, Handler> actions[] = {
+        {"tracks", [](Screens& s, std::string_view a) { s.showTracks(parseIndex(a).value_or(s.regionView)); }},
+        {"play",
+         [](Screens& s, std::string_view a) {
+             const auto track = parseIndex(a);
+             if (track && *track < trackCount) s.closeThen([&] { if (s.act.play) s.act.play(*track); });
+         }},
+        {"daily", [](Screens& s, std::string_view) { s.closeThen(s.act.daily); }},
+        {"resume-saved", [](Screens& s, std::string_view) { s.closeThen(s.act.resumeSaved); }},
+        {"menu", [](Screens& s, std::string_view) { if (s.act.menu) s.act.menu(); }},
+        {"garage", [](Screens& s, std::string_view) { s.showGarage(); }},
+        {"settings", [](Screens& s, std::string_view) { s.showSettings(false); }},
+        {"how", [](Screens& s, std::string_view) { s.showHow(); }},
+        {"perk", [](Screens& s, std::string_view a) { s.buy(a); }},
+        {"toggle", [](Screens& s, std::string_view a) { s.toggleSetting(a); }},
+        {"reset", [](Screens& s, std::string_view) { s.reset(); }},
+        {"resume", [](Screens& s, std::string_view) { s.closeThen(s.act.resume); }},
+        {"pause-settings", [](Screens& s, std::string_view) { s.showSettings(true); }},
+        {"back-pause", [](Screens& s, std::string_view) { s.showPause(); }},
+        {"quit", [](Screens& s, std::string_view) { s.closeThen(s.act.quit); }},
+        {"restart", [](Screens& s, std::string_view) { s.closeThen(s.act.restart); }},
+        {"next", [](Screens& s, std::string_view) { s.closeThen(s.act.next); }},
     };
-    if (action == "tracks") {
-        showTracks(parseIndex(arg).value_or(regionView));
-    } else if (action == "play") {
-        auto track = parseIndex(arg);
-        if (!track || *track >= trackCount) return;
-        closeThen([&] { if (act.play) act.play(*track); });
-    } else if (action == "daily") {
-        closeThen(act.daily);
-    } else if (action == "resume-saved") {
-        closeThen(act.resumeSaved);
-    } else if (action == "menu") {
-        if (act.menu) act.menu();
-    } else if (action == "garage") {
-        showGarage();
-    } else if (action == "settings") {
-        showSettings(false);
-    } else if (action == "how") {
-        showHow();
-    } else if (action == "perk") {
-        if (buyPerk(save, arg)) {
-            if (env_.sound) env_.sound("buy");
-            if (act.persist) act.persist();
-        }
-        showGarage();
-    } else if (action == "toggle") {
-        if (arg == "sound") save.settings.sound = !save.settings.sound;
-        else if (arg == "music") save.settings.music = !save.settings.music;
-        else return;
-        if (act.persist) act.persist();
-        showSettings(hud_.visible());
-    } else if (action == "reset") {
-        reset();
-    } else if (action == "resume") {
-        closeThen(act.resume);
-    } else if (action == "pause-settings") {
-        showSettings(true);
-    } else if (action == "back-pause") {
-        showPause();
-    } else if (action == "quit") {
-        closeThen(act.quit);
-    } else if (action == "restart") {
-        closeThen(act.restart);
-    } else if (action == "next") {
-        closeThen(act.next);
-    }
+    for (const auto& [name, handler] : actions)
+        if (name == action) return handler(*this, arg);
 }
 
 }  // namespace zl

@@ -96,6 +96,9 @@ public:
 private:
     ScreenState state() const;  // what the views read, as it stands now
     void reset();
+    void closeThen(const std::function<void()>& then);
+    void toggleSetting(std::string_view name);
+    void buy(std::string_view perk);
 
     Dom& dom_;
     Clock& clock_;

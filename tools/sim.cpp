@@ -240,8 +240,10 @@ std::optional<RaceOptions> parseRaceOptions(const std::vector<std::string>& args
         } else if (name == "--perks") {
             auto perks = parsePerks(value);
             if (!perks) {
-                error = "--perks must be a list like engine=2,hull=1 (perks engine, wings, booster, hull; levels 0 to 4), "
-                        "not '" + value + "'";
+                std::string names;
+                for (const PerkSlot& slot : perkSlots) names += (names.empty() ? "" : ", ") + std::string(slot.id);
+                error = "--perks must be a list like engine=2,hull=1 (perks " + names + "; levels 0 to " +
+                        std::to_string(maxPerkLevel) + "), not '" + value + "'";
                 return std::nullopt;
             }
             options.perks = *perks;
