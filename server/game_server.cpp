@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <optional>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,13 @@ TextResponse busy() { return tryLater(http::status::service_unavailable, "server
 // The database failed or did not get the request's data in time; nothing changed.
 TextResponse storageBusy() {
     return tryLater(http::status::service_unavailable, "storage unavailable, try again", 2);
+}
+
+// 429 when the client's address has used up this minute's `what`; nothing when it may go on.
+std::optional<TextResponse> overLimit(RateLimit& limit, const std::string& client, std::string_view what) {
+    if (limit.take(client)) return std::nullopt;
+    return tryLater(http::status::too_many_requests, "too many " + std::string(what) + " from this address, try later",
+                    limit.retryAfter());
 }
 
 bool outOfDescriptors(boost::beast::error_code error) {
@@ -248,13 +256,23 @@ private:
         return textResponse(http::status(refusal.status), protocol::encodeRefusal(refusal), "application/json");
     }
 
+    // The routes beside the sync answer a refusal as a plain error.
+    static TextResponse refusedAsError(const Refusal& refusal) {
+        return jsonError(http::status(refusal.status), refusal.error);
+    }
+
+    static TextResponse answer(std::string body) {
+        TextResponse response = textResponse(http::status::ok, std::move(body), "application/json");
+        response.set(http::field::cache_control, "no-store");
+        return response;
+    }
+
     TextResponse sync(std::string_view body, const std::string& client) {
         auto parsed = protocol::decodeRequest(body);
         if (auto* refusal = std::get_if<Refusal>(&parsed)) return refused(*refusal);
         const SyncRequest& request = std::get<SyncRequest>(parsed);
-        if (request.join && !joins_.take(client))
-            return tryLater(http::status::too_many_requests, "too many joins from this address, try later",
-                            joins_.retryAfter());
+        if (request.join)
+            if (auto refusal = overLimit(joins_, client, "joins")) return std::move(*refusal);
         try {
             auto outcome = storage_.sync(request, [&] { return accounts_.take(client); });
             if (auto* refusal = std::get_if<Refusal>(&outcome)) {
@@ -262,21 +280,16 @@ private:
                 if (refusal->status == 429) response.set(http::field::retry_after, std::to_string(accounts_.retryAfter()));
                 return response;
             }
-            TextResponse response =
-                textResponse(http::status::ok, protocol::encodeAnswer(std::get<Account>(outcome)), "application/json");
-            response.set(http::field::cache_control, "no-store");
-            return response;
+            return answer(protocol::encodeAnswer(std::get<Account>(outcome)));
         } catch (const DatabaseError&) {
             return storageBusy();
         }
     }
 
     TextResponse hello(std::string_view body, const std::string& client) {
-        if (!hellos_.take(client))
-            return tryLater(http::status::too_many_requests, "too many hellos from this address, try later",
-                            hellos_.retryAfter());
+        if (auto refusal = overLimit(hellos_, client, "hellos")) return std::move(*refusal);
         auto parsed = parseHello(body);
-        if (auto* refusal = std::get_if<Refusal>(&parsed)) return jsonError(http::status(refusal->status), refusal->error);
+        if (auto* refusal = std::get_if<Refusal>(&parsed)) return refusedAsError(*refusal);
         try {
             storage_.countHello(std::get<Hello>(parsed), utcDayKey());
         } catch (const DatabaseError&) {
@@ -287,24 +300,16 @@ private:
         return response;
     }
 
-    static TextResponse answer(std::string body) {
-        TextResponse response = textResponse(http::status::ok, std::move(body), "application/json");
-        response.set(http::field::cache_control, "no-store");
-        return response;
-    }
-
     // A run of the daily sprint: driven again here, on the API's pool, before the storage sees it.
     TextResponse submitDaily(std::string_view body, const std::string& client) {
-        if (!dailyRuns_.take(client))
-            return tryLater(http::status::too_many_requests, "too many daily runs from this address, try later",
-                            dailyRuns_.retryAfter());
+        if (auto refusal = overLimit(dailyRuns_, client, "daily runs")) return std::move(*refusal);
         auto submission = decodeSubmission(body);
-        if (auto* refusal = std::get_if<Refusal>(&submission)) return jsonError(http::status(refusal->status), refusal->error);
+        if (auto* refusal = std::get_if<Refusal>(&submission)) return refusedAsError(*refusal);
         auto run = verifySubmission(std::get<DailySubmission>(submission), utcDayKey());
-        if (auto* refusal = std::get_if<Refusal>(&run)) return jsonError(http::status(refusal->status), refusal->error);
+        if (auto* refusal = std::get_if<Refusal>(&run)) return refusedAsError(*refusal);
         try {
             auto kept = storage_.submitDaily(std::get<DailyRun>(run));
-            if (auto* refusal = std::get_if<Refusal>(&kept)) return jsonError(http::status(refusal->status), refusal->error);
+            if (auto* refusal = std::get_if<Refusal>(&kept)) return refusedAsError(*refusal);
             return answer(nlohmann::json{{"best", std::get<bool>(kept)}}.dump());
         } catch (const DatabaseError&) {
             return storageBusy();
@@ -312,11 +317,9 @@ private:
     }
 
     TextResponse dailyBoard(std::string_view body, const std::string& client) {
-        if (!boards_.take(client))
-            return tryLater(http::status::too_many_requests, "too many board questions from this address, try later",
-                            boards_.retryAfter());
+        if (auto refusal = overLimit(boards_, client, "board questions")) return std::move(*refusal);
         auto question = decodeBoardQuestion(body);
-        if (auto* refusal = std::get_if<Refusal>(&question)) return jsonError(http::status(refusal->status), refusal->error);
+        if (auto* refusal = std::get_if<Refusal>(&question)) return refusedAsError(*refusal);
         try {
             return answer(encodeBoard(storage_.dailyBoard(std::get<BoardQuestion>(question)), boardSecret_));
         } catch (const DatabaseError&) {
