@@ -113,7 +113,7 @@ async function ghostKeys(browser, address) {
 }
 
 async function measure(browser, address, dpr, particles, ghost) {
-  const level = options.scene === 'race' ? 'quality' : 'demoQuality';  // the level that steps here
+  const level = options.scene === 'race' ? 'quality' : 'backdropPace';  // the level that steps here
   const context = await browser.newContext({ viewport: { width: options.width, height: options.height },
                                              deviceScaleFactor: dpr });
   const page = await context.newPage();

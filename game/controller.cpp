@@ -189,6 +189,7 @@ void RaceController::finishRace() {
     saved_.write();
     RaceResult& result = outcome.result;
     result.ghostGap = ghostGap();
+    result.laps = lapSplits(race_->lapTimes);
     // Today's best daily sprint becomes the ghost, when its inputs hold the whole race.
     if (result.daily && result.best && fromStart_ && inputs_.size() <= maxGhostTicks && !fasterGhostStored(result.time))
         result.newGhost = env_.store.set(ghostKey, writeGhost({.day = today(), .seed = def_->seed, .laps = def_->laps,
@@ -197,8 +198,14 @@ void RaceController::finishRace() {
     env_.sound.play(result.daily || result.place <= 3 ? "win" : "lose");
 
     int finished = serial_;
-    env_.clock.setTimeout(resultsDelayMs, [this, result, finished] {
+    env_.clock.setTimeout(resultsDelayMs, [this, result, finished]() mutable {
         if (serial_ != finished) return;  // a race started meanwhile keeps the screen
+        // The race is no longer drawn: the rivals still out there race home, so every gap in
+        // the standings is a finish time.
+        if (race_) {
+            runRivalsHome(*race_, rivalsHomeSeconds);
+            result.standings = standings(*race_);
+        }
         screens_->showResults(result);
         race_.reset();
     });

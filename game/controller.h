@@ -30,6 +30,7 @@ inline constexpr std::string_view ghostKey = "zephlark.ghost.v1";
 inline constexpr double resultsDelayMs = 1300;
 inline constexpr double steerHintDelayMs = 3300;
 inline constexpr double autosaveSeconds = 5;
+inline constexpr double rivalsHomeSeconds = 240;  // race time the results wait at most for the last rival
 
 // What the controller needs from the rest of the game.
 struct ControllerEnv {

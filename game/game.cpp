@@ -117,15 +117,14 @@ void Game::fitSurface() {
     viewWidth = env_.window.innerWidth();
     viewHeight = env_.window.innerHeight();
     surfaceForRace_ = racing();
-    double ratio = env_.window.devicePixelRatio();
-    int step = surfaceForRace_ ? 1 : demoPixelStep(ratio, demoQuality, viewWidth, viewHeight);
-    dpr = surfaceScale(ratio, surfaceForRace_ ? quality : 0) / step;
-    env_.dom.setClass(surfaceId, blockyClass, step > 1);
+    // The menus' backdrop is drawn as finely as a race at its best; a resize clears the surface.
+    dpr = surfaceScale(env_.window.devicePixelRatio(), surfaceForRace_ ? quality : 0);
+    if (!surfaceForRace_) backdrop.redraw();
     env_.screen.resize(static_cast<int>(std::lround(viewWidth * dpr)), static_cast<int>(std::lround(viewHeight * dpr)));
     // A resize clears the drawing state: put the scale back, or a frame drawn after a quality
     // step mid-frame would come out unscaled.
     env_.screen.setTransform(dpr, 0, 0, dpr, 0, 0);
-    if (renderer_) renderer_->drawDist = drawDistances[surfaceForRace_ ? quality : std::max(quality, demoQuality)];
+    if (renderer_) renderer_->drawDist = drawDistances[quality];
     controller_.input().viewWidth = viewWidth;
 }
 
@@ -153,7 +152,10 @@ void Game::onFrame(double t) {
     // A browser may stamp the first frame slightly before the moment of boot: never a negative time.
     double frameSeconds = std::max(0.0, (t - lastFrame_) / 1000);
     lastFrame_ = t;
-    if (racing() != surfaceForRace_) fitSurface();  // a race began or ended: its own resolution
+    if (racing() != surfaceForRace_) {  // a race began or ended: its own resolution
+        fitSurface();
+        if (!surfaceForRace_) backdrop.restart();
+    }
     env_.screen.setTransform(dpr, 0, 0, dpr, 0, 0);
     readPad();
     if (racing()) raceFrame(*controller_.race(), frameSeconds);
@@ -208,10 +210,7 @@ void Game::fastForward(double seconds) {
 }
 
 void Game::demoFrame(double frameSeconds) {
-    if (demoWatch_.tooSlow(frameSeconds) && demoQuality < 3) {
-        ++demoQuality;
-        fitSurface();
-    }
+    const bool draw = backdrop.draw(frameSeconds);
     if (!demo_) {
         TrackDef def = trackDef(demoTrack);
         def.rivalPace = demoPace;
@@ -224,8 +223,13 @@ void Game::demoFrame(double frameSeconds) {
         demoTick_.run(*demo_, [&] { demo_->update(tickSeconds, input); });
     }
     demo_->events.clear();  // the demo makes no sound
-    if (demo_->state == RaceState::done) demo_.reset();  // the next frame starts a fresh one
-    else drawBetweenTicks(*demo_, demoTick_, std::min(maxAnimSeconds, frameSeconds));
+    if (demo_->state == RaceState::done) {
+        demo_.reset();  // the next frame starts a fresh one, and draws it
+        backdrop.redraw();
+        return;
+    }
+    if (!draw) return;  // the surface keeps the picture last drawn
+    drawBetweenTicks(*demo_, demoTick_, std::min(maxAnimSeconds, frameSeconds));
     env_.screen.setFillStyle(demoDim);
     env_.screen.fillRect(0, 0, viewWidth, viewHeight);
 }

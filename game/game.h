@@ -31,7 +31,6 @@ inline constexpr std::string_view demoDim = "rgba(14,19,32,.55)";
 inline constexpr std::string_view debugKey = "zephlark.debug";
 inline constexpr std::string_view storageRefusedToast = "Progress can't be saved on this device right now";
 inline constexpr std::string_view surfaceId = "game";
-inline constexpr std::string_view blockyClass = "blocky";  // the surface's pixels enlarge as blocks
 
 struct GameEnv {
     Canvas& screen;  // the page's drawing surface "game", opaque
@@ -82,7 +81,7 @@ public:
     double viewWidth = 0, viewHeight = 0;
     double dpr = 1;
     int quality = 0;      // the player's races
-    int demoQuality = 0;  // the attract demo's own, stepped by menu frames (see demoPixelStep)
+    BackdropPace backdrop;  // how often the menus' backdrop is drawn
     bool debug = false;
     bool autopilot = false;
 
@@ -112,7 +111,6 @@ private:
     std::unique_ptr<Screens> screens_;
     double lastFrame_ = 0;
     FrameRateWatch watch_;
-    FrameRateWatch demoWatch_;
     bool surfaceForRace_ = false;  // the surface is sized for a race (else for the demo)
     FixedTick raceTick_;
     int tickedRace_ = 0;  // the controller's race serial that raceTick_ belongs to

@@ -29,12 +29,29 @@ double surfaceScale(double ratio, int quality) {
     return dpr;
 }
 
-int demoPixelStep(double ratio, int demoQuality, double viewWidth, double viewHeight) {
-    const double scale = surfaceScale(ratio, 0);
-    const double pixels = viewWidth * scale * viewHeight * scale;
-    int step = 1;
-    while (step < maxDemoPixelStep && pixels / (step * step) > demoPixelBudget) ++step;
-    return std::min(maxDemoPixelStep, step + std::clamp(demoQuality, 0, 3));
+bool BackdropPace::draw(double frameSeconds) {
+    if (frameSeconds <= 0.25) {  // a hidden window's pauses say nothing of the drawing
+        ++frames_;
+        late_ += frameSeconds > lateSeconds;
+        seconds_ += frameSeconds;
+    }
+    if (seconds_ >= 1) {
+        if (judged_ && late_ * 10 > frames_ && level < stillLevel) ++level;
+        judged_ = true;
+        frames_ = late_ = 0;
+        seconds_ = 0;
+    }
+    const bool due = level < stillLevel && frame_++ % (1 << level) == 0;
+    if (!due && !dirty_) return false;
+    dirty_ = false;
+    return true;
+}
+
+void BackdropPace::restart() {
+    frames_ = late_ = 0;
+    seconds_ = 0;
+    judged_ = false;
+    dirty_ = true;
 }
 
 bool FrameRateWatch::tooSlow(double frameSeconds) {

@@ -41,16 +41,30 @@ struct FixedTick {
 // Surface pixels per layout unit for a display ratio (0: unknown) at a quality level.
 double surfaceScale(double ratio, int quality);
 
-// The attract demo is dimmed and lies under the screens, so it is drawn with at most about a
-// million pixels, whatever the window and the display: at a whole fraction of the race's resolution
-// (1/2, 1/3 ...), which the page enlarges into blocks. A smooth enlargement of a whole window costs
-// a browser without a graphics card more than drawing it at full size; blocks cost next to nothing.
-// The demo's own quality level (stepped like a race's, counted over menu frames only) adds one more
-// step of coarseness per level.
-inline constexpr double demoPixelBudget = 1'000'000;
-inline constexpr int maxDemoPixelStep = 4;
-// How many of the race's pixels, across and down, one pixel of the demo stands for (1: none lost).
-int demoPixelStep(double ratio, int demoQuality, double viewWidth, double viewHeight);
+// How often the menus' backdrop, the attract demo, is drawn. It is drawn at a race's resolution,
+// which a slow machine cannot draw every frame in a large window. Frames are judged a second at
+// a time: a second in which more than one frame in ten came late (over 25 ms, a missed display
+// refresh at 60 Hz or 50 Hz) makes the backdrop draw less often: every 2nd frame, then every 4th,
+// then a still picture drawn again only when asked (the surface was resized, which clears it).
+// One stall in a second of smooth frames changes nothing. The demo race runs on all the while.
+// The first second after the menus come up is not judged: a page still starting is slow anywhere.
+struct BackdropPace {
+    static constexpr int stillLevel = 3;
+    static constexpr double lateSeconds = 0.025;
+    int level = 0;  // 0 every frame, 1 every 2nd, 2 every 4th, 3 still
+    // Whether this menu frame draws the backdrop; frameSeconds is the frame's length.
+    bool draw(double frameSeconds);
+    void redraw() { dirty_ = true; }  // the next frame draws, whatever the level
+    void restart();                   // the menus come up again: the first second goes unjudged
+
+private:
+    int frame_ = 0;
+    int frames_ = 0;
+    int late_ = 0;
+    double seconds_ = 0;
+    bool judged_ = false;  // the first second has passed
+    bool dirty_ = true;
+};
 
 // Counts race frames over 2-second windows; a window below 40 frames per second asks for
 // one lower picture quality. Frames longer than 0.25 s (stalls, a hidden window) are ignored.

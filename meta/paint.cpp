@@ -68,7 +68,10 @@ void MetaPaint::addResults(const std::string& screenId, std::string_view title) 
     else dom.append(screenId, add.share);
     if (!add.games) return;
     dom.append(screenId, *add.games);
-    for (auto& [tileId, colour] : add.tileColours) dom.setStyle(tileId, "--tile", colour);
+    for (const TileLook& tile : add.tiles) {
+        dom.setStyle(tile.id, "--tile", tile.colour);
+        dom.setStyle(tile.id, "--tile-ink", tile.ink);
+    }
 }
 
 }  // namespace zl

@@ -2,6 +2,8 @@
 #include "meta/results_view.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
 #include "meta/views.h"
 
@@ -30,7 +32,32 @@ std::vector<std::string> split(std::string_view text, char sep) {
     }
 }
 
+// Relative luminance of #rrggbb (0 black, 1 white); the brand blue's for anything else.
+double luminance(std::string_view colour) {
+    auto channel = [&](std::size_t at) {
+        const double c = std::stoi(std::string(colour.substr(at, 2)), nullptr, 16) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const bool hex = colour.size() == 7 && colour[0] == '#' &&
+                     colour.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos;
+    if (!hex) return 0.35;
+    return 0.2126 * channel(1) + 0.7152 * channel(3) + 0.0722 * channel(5);
+}
+
 }  // namespace
+
+std::string tileInitial(std::string_view title) {
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        const auto c = static_cast<unsigned char>(title[i]);
+        if (std::isalnum(c)) return std::string(1, static_cast<char>(std::toupper(c)));
+        if (c >= 0x80) {  // a letter beyond ASCII: its whole UTF-8 sequence
+            std::size_t end = i + 1;
+            while (end < title.size() && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) ++end;
+            return std::string(title.substr(i, end - i));
+        }
+    }
+    return "?";
+}
 
 std::vector<FamilyGame> parseFamilyGames(std::string_view table) {
     std::vector<FamilyGame> out;
@@ -81,11 +108,13 @@ ResultsAdditions resultsAdditions(std::string_view title, std::string_view gameT
     Node list = el("div", "qm-games-list");
     for (const FamilyGame& g : row) {
         std::string tileId = "qm-game-" + std::to_string(++tileSerial);
-        out.tileColours.emplace_back(tileId, g.colour.empty() ? "#2ea9d5" : g.colour);
+        std::string colour = g.colour.empty() ? "#2ea9d5" : g.colour;
+        // White reads on a tile darker than this, the dark ink on a lighter one (4.5:1 or better).
+        std::string ink = luminance(colour) < 0.18 ? "#ffffff" : "#0b1020";
+        out.tiles.push_back({tileId, std::move(colour), std::move(ink)});
         list.push(metaButton("qm-game", "", "game", g.id)
-                      .attr("aria-label", g.title)
-                      .add(el("span", "qm-game-tile").id(tileId).attr("aria-hidden", "true"))
-                      .add(el("span", "qm-game-text").add(el("b", "", g.id)).add(el("small", "", g.title))));
+                      .add(el("span", "qm-game-tile", tileInitial(g.title)).id(tileId).attr("aria-hidden", "true"))
+                      .add(el("span", "qm-game-name", g.title)));
     }
     games.push(std::move(list));
     out.games = std::move(games);

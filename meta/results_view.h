@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/ui.h"
@@ -25,11 +24,18 @@ std::vector<FamilyGame> otherGamesRow(const std::vector<FamilyGame>& family, std
 // The share message of a results screen whose heading reads title.
 std::string shareMessage(std::string_view title, std::string_view gameTitle);
 
+// A game tile's colours, set through the style object once mounted: the tile's own and its
+// initial's, dark on a light tile and white on a dark one.
+struct TileLook {
+    std::string id, colour, ink;
+};
+// The letter a tile shows for a game's title: its first letter or digit, in capitals.
+std::string tileInitial(std::string_view title);
+
 struct ResultsAdditions {
     ui::Node share;                   // goes before the screen's last row
     std::optional<ui::Node> games{};  // goes at the end; none without other games
-    // Each game tile's id and colour, set through the style object once mounted.
-    std::vector<std::pair<std::string, std::string>> tileColours{};
+    std::vector<TileLook> tiles{};
 };
 
 // For a results screen headed `title`; the row's tiles are numbered on from tileSerial.

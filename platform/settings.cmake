@@ -10,12 +10,10 @@ set(ZL_MAKER_SITE "https://quolma.com" CACHE STRING
 set(ZL_SHARE_ADDRESS "https://wa.me/" CACHE STRING
     "A messaging service's share address; the share button opens it with ?text= and the message")
 # One entry per game of the family: id, title and tile colour (#rrggbb, or nothing for the brand
-# blue) separated by "|", entries by ";". This game's own entry is left out where the row shows.
-set(ZL_OTHER_GAMES
-    "zephlark|zephlark: Cloud Rally|#5cbde0;tumblewick|Tumblewick|#ff8f5a;mossmarble|Moss Marble|#6fcf7f;\
-glimmerdeep|Glimmerdeep|#8a7dff;puffin-post|Puffin Post|#ffd166;sproutline|Sproutline|#3ad1b0;\
-lanternloop|Lantern Loop|#ff5a7a;hexhollow|Hex Hollow|"
-    CACHE STRING "The family's games for the row of other games: id|title|colour;...")
+# blue) separated by "|", entries by ";", e.g. "zephlark|zephlark: Cloud Rally|#5cbde0;other|Other|".
+# This game's own entry is left out where the row shows. Empty (the default): the results show no
+# row of other games.
+set(ZL_FAMILY_GAMES "" CACHE STRING "The family's games for the row of other games: id|title|colour;...")
 set(ZL_MAKER_NAME "quolma" CACHE STRING
     "The maker's name in the menus' credit line")
 set(ZL_LOCAL_ASSET_SCHEME "zephlark" CACHE STRING

@@ -1,9 +1,42 @@
 // The finish's bookkeeping over the save data.
 #include "progress/finish.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 namespace zl {
+
+std::vector<Standing> standings(const Race& race) {
+    if (race.cars.empty()) return {};
+    struct Entry {
+        Standing line;
+        double z;
+    };
+    std::vector<Entry> field{{{"You", "", race.p.finished, true}, race.p.z}};
+    for (const Rival& r : race.cars) field.push_back({{r.name, r.color, r.finished, false}, r.z});
+    // The player comes first, so a stable sort leaves a tie in the player's favour.
+    auto key = [](const Entry& e) {
+        return e.line.time > 0 ? e.line.time : std::numeric_limits<double>::infinity();
+    };
+    std::stable_sort(field.begin(), field.end(), [&key](const Entry& a, const Entry& b) {
+        if (key(a) != key(b)) return key(a) < key(b);
+        return a.line.time == 0 && a.z > b.z;  // only ships still racing go by distance
+    });
+    std::vector<Standing> out;
+    for (Entry& e : field) out.push_back(std::move(e.line));
+    return out;
+}
+
+std::vector<double> lapSplits(const std::vector<double>& lineTimes) {
+    std::vector<double> laps;
+    double previous = 0;
+    for (double t : lineTimes) {
+        laps.push_back(t - previous);
+        previous = t;
+    }
+    return laps;
+}
 
 int seasonPoints(int place, bool daily) {
     int points = place == 1 ? 8 : place <= 3 ? 5 : 3;

@@ -4,12 +4,22 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "progress/save.h"
 #include "race/race.h"
 
 namespace zl {
+
+// One ship's line in the standings of a finished race.
+struct Standing {
+    std::string name;    // "You" for the player
+    std::string colour;  // #rrggbb; empty for the player's ship
+    double time = 0;     // finish time, s; 0: still racing when the standings were taken
+    bool player = false;
+};
 
 // What the race controller hands the results screen.
 struct RaceResult {
@@ -25,6 +35,8 @@ struct RaceResult {
     bool newTrack = false;  // this finish opened the next track
     std::optional<double> ghostGap{};  // raced beside a ghost: seconds behind it at the line, negative ahead
     bool newGhost = false;             // stored as the ghost of the next daily sprint
+    std::vector<Standing> standings{};  // every ship in finishing order; empty without rivals
+    std::vector<double> laps{};         // the player's lap times, s
 };
 
 struct FinishOutcome {
@@ -32,6 +44,12 @@ struct FinishOutcome {
     RaceResult result;
     int seasonPoints = 0;  // for the seasonal layer
 };
+
+// The ships of a race in finishing order: finishers by time (the player first on a tie, as the
+// race places them), then the ships still racing by distance covered.
+std::vector<Standing> standings(const Race& race);
+// Each lap's time from the race clock at each lap line.
+std::vector<double> lapSplits(const std::vector<double>& lineTimes);
 
 // Season points for a finish: 8 for a win, 5 for 2nd and 3rd, 3 otherwise; +4 on the daily sprint.
 int seasonPoints(int place, bool daily);

@@ -137,11 +137,13 @@ Screen menuScreen(const ScreenState& s) {
     ui::Node screen = screenRoot("menu");
     screen.push(el("div", "topbar").add(brand()).add(coinPill(s)));
 
-    ui::Node body = el("div", "menu-body");
-    body.push(el("h1", "logo", "zephlark"));
-    body.push(el("p", "subtitle", "Cloud Rally"));
-    body.push(el("p", "tagline", "Race through the sky. Drift. Boost. Win."));
-    body.push(shipPicture(s));
+    // The name with its ship, and the buttons: one column, or side by side in a low wide window.
+    ui::Node head = el("div", "menu-head");
+    head.push(el("h1", "logo", "zephlark"));
+    head.push(el("p", "subtitle", "Cloud Rally"));
+    head.push(el("p", "tagline", "Race through the sky. Drift. Boost. Win."));
+    head.push(shipPicture(s));
+    ui::Node body = el("div", "menu-actions");
     if (s.metaBar) body.push(*s.metaBar);
     if (!s.saved.empty()) {
         body.push(focused(lineButton("btn big primary", "Continue", s.saved, "resume-saved")));
@@ -162,10 +164,12 @@ Screen menuScreen(const ScreenState& s) {
 
     body.push(row(ui::button("btn small ghost", "How to play", "how"),
                   ui::button("btn small ghost", "Settings", "settings")));
-    body.push(el("p", "stats",
-                 "Stars " + std::to_string(totalStars(save)) + " / " + std::to_string(maxStars) + " · " +
-                     std::to_string(save.wins) + " races won · " + count(s, save.crystals) + " crystals"));
-    screen.push(std::move(body));
+    screen.push(el("div", "menu-body")
+                    .add(std::move(head))
+                    .add(std::move(body))
+                    .add(el("p", "stats",
+                            "Stars " + std::to_string(totalStars(save)) + " / " + std::to_string(maxStars) + " · " +
+                                std::to_string(save.wins) + " races won · " + count(s, save.crystals) + " crystals")));
     screen.push(el("p", "foot", "Free to play. Fair to play. No ads, ever."));
     return {std::move(screen), ScreenMode::plain};
 }
@@ -352,6 +356,58 @@ GhostComparison compareWithGhost(double gap) {
     return {"Level with the ghost"};
 }
 
+std::string behindWinner(double gap) {
+    if (gap >= 60) return "+" + formatTime(gap);
+    const std::string shown = formatGap(gap);
+    return shown.starts_with('+') ? shown : "+" + shown;
+}
+
+namespace {
+
+ui::Node sheetCard(std::string_view classes, std::string_view heading, ui::Node list) {
+    return el("section", "sheet-card " + std::string(classes))
+        .add(el("h3", "sheet-head", heading))
+        .add(std::move(list));
+}
+
+// The standings with each ship's gap to the winner, and the player's lap times with the best
+// marked. The rivals' colours are data: they go out as style values.
+ui::Node raceSheet(const RaceResult& r, std::vector<StyleValue>& styles) {
+    ui::Node sheet = el("div", "sheet");
+    if (!r.standings.empty()) {
+        const double winner = r.standings.front().time;
+        ui::Node list = el("ol", "standing-list");
+        int place = 0;
+        for (const Standing& ship : r.standings) {
+            std::string dot = "standing-dot-" + std::to_string(++place);
+            std::string gap = ship.time <= 0 ? "—" : place == 1 ? formatTime(ship.time) : behindWinner(ship.time - winner);
+            list.push(el("li", ship.player ? "standing you" : "standing")
+                          .add(el("span", "standing-place", std::to_string(place)))
+                          .add(el("span", "standing-dot").id(dot).attr("aria-hidden", "true"))
+                          .add(el("span", "standing-name", ship.name))
+                          .add(el("span", "standing-gap", gap)));
+            if (!ship.colour.empty()) styles.push_back({dot, "--ship", ship.colour});
+        }
+        sheet.push(sheetCard("standings", "Standings", std::move(list)));
+    }
+    if (!r.laps.empty()) {
+        const auto best = std::min_element(r.laps.begin(), r.laps.end()) - r.laps.begin();
+        ui::Node list = el("ol", "lap-list");
+        for (std::size_t i = 0; i < r.laps.size(); ++i) {
+            const bool marked = r.laps.size() > 1 && static_cast<std::ptrdiff_t>(i) == best;
+            ui::Node lap = el("li", marked ? "lap best" : "lap")
+                               .add(el("span", "lap-name", "Lap " + std::to_string(i + 1)))
+                               .add(el("span", "lap-time", formatTime(r.laps[i])));
+            if (marked) lap.push(el("span", "lap-best", "Best"));
+            list.push(std::move(lap));
+        }
+        sheet.push(sheetCard("laps", "Lap times", std::move(list)));
+    }
+    return sheet;
+}
+
+}  // namespace
+
 Screen resultsScreen(const ScreenState& s, const RaceResult& r) {
     bool topThree = r.place <= 3;
     bool showNext = !r.daily && topThree && r.def.index < trackCount - 1;
@@ -386,10 +442,12 @@ Screen resultsScreen(const ScreenState& s, const RaceResult& r) {
         screen.push(el("p", "lead",
                        "Finish in the top 3 to open the next track. Coins from every race make your ship faster in "
                        "the garage."));
+    std::vector<StyleValue> styles;
+    if (!r.standings.empty() || !r.laps.empty()) screen.push(raceSheet(r, styles));
     if (showNext) screen.push(focused(ui::button("btn big primary", "Next track", "next")));
     else screen.push(focused(ui::button("btn big primary", "Race again", r.daily ? "daily" : "restart")));
     screen.push(row(ui::button("btn", "Garage", "garage"), ui::button("btn", "Menu", "menu")).attr(ui::resultsRowAttr, ""));
-    return {std::move(screen), ScreenMode::pop, "menu"};
+    return {std::move(screen), ScreenMode::pop, "menu", std::move(styles)};
 }
 
 }  // namespace zl

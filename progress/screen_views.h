@@ -77,6 +77,8 @@ struct GhostComparison {
     bool beaten = false;
 };
 GhostComparison compareWithGhost(double gap);
+// A ship's gap to the winner in the standings: "+0.52", "+12.30", "+1:04.20".
+std::string behindWinner(double gap);
 // n in groups of three digits joined by sep: 12345 -> "12,345".
 std::string groupDigits(long long n, std::string_view sep = ",");
 // The title colour of each region in the track picker.

@@ -367,4 +367,13 @@ bool Race::restore(const RaceSnapshotData& data) {
     return true;
 }
 
+void runRivalsHome(Race& race, double maxSeconds) {
+    if (race.p.finished == 0) return;
+    auto racing = [&race] {
+        return std::any_of(race.cars.begin(), race.cars.end(), [](const Rival& r) { return r.finished == 0; });
+    };
+    for (double ran = 0; ran < maxSeconds && racing(); ran += tickSeconds) race.update(tickSeconds, {});
+    race.events.clear();
+}
+
 }  // namespace zl

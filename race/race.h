@@ -168,4 +168,8 @@ private:
     void emit(EventKind kind, double x = 0) { events.push_back({kind, x}); }
 };
 
+// Runs a race whose player is over the line on, tick by tick with no input, until every rival is
+// over it too or maxSeconds of race time have passed: the rivals' real finish times, undrawn.
+void runRivalsHome(Race& race, double maxSeconds);
+
 }  // namespace zl

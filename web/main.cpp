@@ -197,7 +197,7 @@ const DebugCommand gameCommands[] = {
     {"paused", Shape::value, [](std::string_view, double) -> ordered_json { return controller().paused(); }},
     {"ended", Shape::value, [](std::string_view, double) -> ordered_json { return controller().ended(); }},
     {"quality", Shape::value, [](std::string_view, double) -> ordered_json { return app->game.quality; }},
-    {"demoQuality", Shape::value, [](std::string_view, double) -> ordered_json { return app->game.demoQuality; }},
+    {"backdropPace", Shape::value, [](std::string_view, double) -> ordered_json { return app->game.backdrop.level; }},
     {"dpr", Shape::value, [](std::string_view, double) -> ordered_json { return app->game.dpr; }},
     {"autopilot", Shape::toggle,
      [](std::string_view key, double on) -> ordered_json {

@@ -51,7 +51,7 @@ gameTest('the daily gift opens by itself on a first start and is claimed', async
   await look(s, 'menu-with-bar');
 }, { dailyPrompt: true });
 
-gameTest('a season reward earned in a race is claimed; the results offer sharing and other games', async (s) => {
+gameTest('a season reward earned in a race is claimed; the results offer sharing and no unset other games', async (s) => {
   const { page, context } = s;
   await openOnWinterDay(s);
   const first = (await meta(page)).track[0];
@@ -61,12 +61,11 @@ gameTest('a season reward earned in a race is claimed; the results offer sharing
   await until(page, () => document.querySelector('#qm-toasts')?.textContent
     .includes('Winter reward ready! Open the season to claim it.'));
 
-  // The share button stands just above the Garage and Menu row, the other games at the very end.
+  // The share button stands just above the Garage and Menu row. The family's list of other games
+  // is a setting, empty in this build: no row of games that do not exist.
   const order = await page.locator('#screen > *').evaluateAll((list) => list.map((e) => e.className));
-  assert.deepEqual(order.slice(-3), ['qm-sharebtn', 'row', 'qm-games']);
-  const games = await page.locator('#screen .qm-game').evaluateAll((list) => list.map((e) => e.getAttribute('data-qm-arg')));
-  assert.equal(games.length, 4);
-  assert.ok(!games.includes('zephlark'), `the row leaves this game out: ${games}`);
+  assert.deepEqual(order.slice(-2), ['qm-sharebtn', 'row']);
+  assert.equal(await page.locator('#ui .qm-games, #ui .qm-game').count(), 0);
   await look(s, 'results');
 
   await context.route('https://wa.me/**', (route) => route.fulfill({ body: 'shared' }));

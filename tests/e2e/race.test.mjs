@@ -73,7 +73,7 @@ gameTest('a race on each of the four regions', async ({ page, open, shot }) => {
   }
 }, { timeout: 120000 });
 
-gameTest('on a display of ratio 2 the menu ship is sharp, the demo in blocks, the race at full resolution',
+gameTest('on a display of ratio 2 the menu ship is sharp, and the demo and the race are at full resolution',
          async ({ page, open }) => {
   await open('?debug');
   const ship = await page.evaluate(() => {
@@ -81,15 +81,11 @@ gameTest('on a display of ratio 2 the menu ship is sharp, the demo in blocks, th
     return { natural: img.naturalWidth, shown: img.getBoundingClientRect().width };
   });
   assert.ok(ship.natural >= ship.shown * 2, `a ${ship.natural} px picture shown ${ship.shown} wide`);
-  const surface = () => page.evaluate(() => {
-    const game = document.getElementById('game');
-    return { width: game.width, blocky: game.classList.contains('blocky') };
-  });
-  const demo = await surface();  // half the race's resolution, or coarser on a slow machine
-  assert.ok(demo.blocky && demo.width <= 560, JSON.stringify(demo));
+  const width = () => page.evaluate(() => document.getElementById('game').width);
+  assert.equal(await width(), 1120, 'the backdrop is as fine as a race');
   await page.evaluate(() => window.zl.start(0));
-  await until(page, () => document.getElementById('game').width === 1120);
-  assert.deepEqual(await surface(), { width: 1120, blocky: false });
+  await until(page, () => window.zl.race && window.zl.race.t > 0);
+  assert.equal(await width(), 1120);
 }, { dpr: 2 });
 
 // The day's best daily sprint comes back as a see-through ship on the next one: it drives its own

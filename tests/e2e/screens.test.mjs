@@ -20,6 +20,26 @@ async function openWith(session, save) {
   await session.page.waitForSelector('#ui:not([hidden]) .menu');
 }
 
+// What of the main menu does not fit a window of this size: a button not wholly inside it, a
+// sideways scroll, a text cut short.
+async function menuMisfits(page, size) {
+  await page.setViewportSize(size);
+  await page.waitForTimeout(350);
+  return page.evaluate(() => {
+    const misfits = [];
+    const ui = document.getElementById('ui');
+    for (const b of ui.querySelectorAll('.menu button, .menu a')) {
+      const box = b.getBoundingClientRect();
+      if (box.top < 0 || box.left < 0 || box.bottom > innerHeight || box.right > innerWidth)
+        misfits.push(`"${b.innerText.replace(/\s+/g, ' ')}" at ${Math.round(box.top)}..${Math.round(box.bottom)}`);
+    }
+    if (document.documentElement.scrollWidth > innerWidth || ui.scrollWidth > ui.clientWidth) misfits.push('sideways scroll');
+    for (const e of ui.querySelectorAll('.menu *'))
+      if (e.clientWidth > 0 && e.scrollWidth > e.clientWidth + 1) misfits.push(`cut: ${e.className} "${e.innerText}"`);
+    return misfits;
+  });
+}
+
 // A screen after its entry animation, at both window sizes: kept as a picture and checked by axe.
 async function look(session, name) {
   for (const size of sizes) {
@@ -41,6 +61,10 @@ gameTest('first start: menu, tracks, garage, how to play, settings', async (s) =
   assert.equal(await page.locator('#ui [data-action="resume-saved"]').count(), 0);
   assert.equal(await text(page, '.coin-pill'), '0');
   await look(s, 'menu');
+  for (const size of [{ width: 360, height: 520 }, { width: 740, height: 360 }])
+    assert.deepEqual(await menuMisfits(page, size), [], `the menu at ${size.width}x${size.height}`);
+  await s.shot('screen-menu-740x360');
+  await page.setViewportSize(sizes[0]);
 
   await button(page, 'Tracks').click();
   await page.waitForSelector('#ui .tracks');
@@ -163,6 +187,20 @@ gameTest('a won race leads to Next track; the daily sprint shows Sprint done and
   assert.equal(await page.isHidden('#hud'), true);
   assert.equal(await page.evaluate(() => window.zl.race), null);
   assert.equal(await page.evaluate(() => localStorage.getItem('zephlark.run.v1')), null);
+  // The standings: all six ships, the player on the title's place, each behind the winner by its
+  // real finish; the player's three laps add up to the time, the fastest marked.
+  const ships = await page.locator('#ui .standing').allInnerTexts();
+  assert.equal(ships.length, 6, ships.join(' / '));
+  assert.match(ships[save.place['0'] - 1], /^\d\s*You\s/);
+  assert.match(ships[0], /\d:\d\d\.\d\d$/);
+  for (const ship of ships.slice(1)) assert.match(ship, /\+(\d+:)?\d+\.\d\d$/);
+  const laps = await page.locator('#ui .lap-time').allInnerTexts();
+  const seconds = (shown) => shown.split(':').reduce((m, part) => 60 * m + Number(part), 0);
+  assert.equal(laps.length, 3);
+  const total = laps.reduce((sum, lap) => sum + seconds(lap), 0);
+  assert.ok(Math.abs(total - seconds(await text(page, '.result-time'))) < 0.03, `${laps} for the time`);
+  assert.equal(await page.locator('#ui .lap.best .lap-time').innerText(),
+               laps.reduce((a, b) => (seconds(b) < seconds(a) ? b : a)));
   await look(s, 'results-track');
   await button(page, 'Next track').click();
   await until(page, () => window.zl.def && window.zl.def.index === 1);
@@ -174,6 +212,9 @@ gameTest('a won race leads to Next track; the daily sprint shows Sprint done and
   await autopilotToResults(page);
   assert.equal(await text(page, '.result-title'), 'Sprint done');
   assert.match(await text(page, '.boxes'), /Best today\s+\d:\d\d\.\d\d/);
+  assert.equal(await page.locator('#ui .standing').count(), 0, 'a sprint races no one');
+  assert.equal(await page.locator('#ui .lap').count(), 2);
+  assert.equal(await page.locator('#ui .lap.best').count(), 1);
   const best = await text(page, '.result-best');
   await look(s, 'results-daily');
   await button(page, 'Menu').click();

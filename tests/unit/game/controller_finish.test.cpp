@@ -124,6 +124,12 @@ TEST_F(ControllerTest, ResultsComeAfterTheDelayThenTheRaceIsDroppedButItsDefKept
     EXPECT_NE(uiText().find("2nd place!"), std::string::npos);
     EXPECT_NE(uiText().find("+43"), std::string::npos);  // 40 for 2nd + 3 picked up
     EXPECT_TRUE(dom.isHidden("hud"));
+    // The rivals, near the start when the player crossed the line here, raced home undrawn:
+    // every ship of the standings has a time.
+    const std::string text = uiText();
+    for (std::string_view ship : {"You", "Kestrel", "Nimbus", "Vela", "Orrin", "Zephyr"})
+        EXPECT_NE(text.find(ship), std::string::npos) << ship;
+    EXPECT_EQ(text.find("—"), std::string::npos) << text;
 
     dom.click("screens", "next");
     ASSERT_TRUE(ctrl.race());

@@ -1,6 +1,8 @@
 // The game's boot, surface fit, adaptive quality and frame loop, over fakes of every port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/game.h"
 #include "tests/support/game_over_fakes.h"
 
@@ -17,18 +19,42 @@ TEST(SurfaceScale, PerDisplayRatioAndQuality) {
         for (int q = 0; q < 4; ++q) EXPECT_DOUBLE_EQ(surfaceScale(c.ratio, q), c.byQuality[q]) << c.ratio << " q" << q;
 }
 
-TEST(DemoPixelStep, AboutAMillionPixelsAtMostThenCoarserPerDemoLevel) {
+// Which of a run of menu frames draw the backdrop: seconds with many late frames after the first
+// make it draw less often, down to a still picture that only a redraw asks for again.
+TEST(BackdropPace, SecondsOfLateFramesDrawLessOftenDownToAStillPicture) {
     struct Case {
-        const char* what;
-        double ratio, width, height;
-        int level, step;
+        const char* name;
+        std::vector<std::pair<int, double>> frames;  // (count, seconds each), repeated 5 times
+        int level;
     };
-    for (auto c : {Case{"the game's own window", 1, 560, 900, 0, 1}, Case{"a laptop's window", 1, 1280, 720, 0, 1},
-                   Case{"a full-HD window", 1, 1920, 1080, 0, 2}, Case{"the game's window at ratio 2", 2, 560, 900, 0, 2},
-                   Case{"a 4K window", 1, 3840, 2160, 0, 3}, Case{"a huge one", 2, 7680, 4320, 0, 4},
-                   Case{"a slow demo, once", 1, 560, 900, 1, 2}, Case{"a slow demo, at its last level", 1, 1920, 1080, 3, 4},
-                   Case{"no size yet", 1, 0, 0, 0, 1}})
-        EXPECT_EQ(demoPixelStep(c.ratio, c.level, c.width, c.height), c.step) << c.what;
+    const Case cases[] = {
+        {"60 fps", {{60, 1.0 / 60}}, 0},
+        {"a 50 Hz display", {{50, 1.0 / 50}}, 0},
+        {"one long frame a second", {{59, 1.0 / 60}, {1, 0.1}}, 0},
+        {"30 fps", {{30, 1.0 / 30}}, BackdropPace::stillLevel},
+        {"one late frame in eight", {{49, 1.0 / 60}, {7, 0.03}}, BackdropPace::stillLevel},
+    };
+    for (const Case& c : cases) {
+        BackdropPace pace;
+        int drawn = 0, shown = 0;
+        for (int second = 0; second < 5; ++second)
+            for (auto [count, seconds] : c.frames)
+                for (int i = 0; i < count; ++i, ++shown) drawn += pace.draw(seconds);
+        EXPECT_EQ(pace.level, c.level) << c.name;
+        if (c.level == 0) EXPECT_EQ(drawn, shown) << c.name;
+    }
+    BackdropPace slowStart;
+    for (int i = 0; i < 30; ++i) EXPECT_TRUE(slowStart.draw(1.0 / 30)) << "the first second is not judged";
+    EXPECT_EQ(slowStart.level, 0);
+
+    BackdropPace still;
+    still.level = BackdropPace::stillLevel;
+    still.restart();
+    EXPECT_TRUE(still.draw(0.016));
+    EXPECT_FALSE(still.draw(0.016));
+    still.redraw();
+    EXPECT_TRUE(still.draw(0.016));
+    EXPECT_FALSE(still.draw(0.016));
 }
 
 TEST(FrameRateWatch, SlowWindowsOnlyAndStallsIgnored) {
@@ -166,34 +192,31 @@ TEST_F(GameTest, DemoRunsDimmedAndStartsAfreshAfterItsFinish) {
     EXPECT_TRUE(sound.played.empty());  // the demo is silent
 }
 
-// On a dense display the demo behind the menus is drawn at half the race's resolution, in blocks;
-// a race gets the display's full resolution, and the menus the demo's again.
-TEST_F(GameTest, TheDemoTakesFewerPixelsThanARace) {
+// On a dense display the demo behind the menus is drawn at the race's full resolution; a menu
+// that runs slowly draws it less often, down to a still picture, and a race keeps its own level.
+TEST_F(GameTest, TheBackdropIsDrawnFinelyAndLessOftenWhenSlow) {
     window.ratio = 2;
     game.boot();
-    EXPECT_EQ(screen.width(), 560);
-    EXPECT_EQ(screen.height(), 900);
-    EXPECT_TRUE(dom.hasClass("game", blockyClass));
-    game.controller().play(0);
-    frame(16);
     EXPECT_EQ(screen.width(), 1120);
     EXPECT_EQ(screen.height(), 1800);
-    EXPECT_FALSE(dom.hasClass("game", blockyClass));
-    game.controller().menu();
-    frame(16);
-    EXPECT_EQ(screen.width(), 560);
-    EXPECT_TRUE(dom.hasClass("game", blockyClass));
-
-    // A menu that runs slowly coarsens the demo further; a race keeps its own level.
-    for (int i = 0; i < 62; ++i) frame(1000.0 / 30);
-    EXPECT_EQ(game.demoQuality, 1);
-    EXPECT_EQ(screen.width(), 373);  // 560 / 1.5, rounded
-    EXPECT_EQ(game.renderer().drawDist, 110);
-    EXPECT_EQ(game.quality, 0);
+    for (int i = 0; i < 200; ++i) frame(1000.0 / 30);
+    EXPECT_EQ(game.backdrop.level, BackdropPace::stillLevel);
+    frame(1000.0 / 30);
+    EXPECT_TRUE(screen.named("fillRect").empty()) << "a still backdrop is not drawn again";
     game.controller().play(0);
     frame(16);
     EXPECT_EQ(screen.width(), 1120);
     EXPECT_EQ(game.renderer().drawDist, 150);
+    EXPECT_EQ(game.quality, 0);
+    game.controller().menu();
+    frame(16);
+    EXPECT_FALSE(screen.named("fillRect").empty()) << "the menus come back over a fresh picture";
+    frame(16);
+    EXPECT_TRUE(screen.named("fillRect").empty());
+    window.width = 600;
+    game.onResize();
+    frame(16);
+    EXPECT_FALSE(screen.named("fillRect").empty()) << "a resize cleared the surface: drawn again";
 }
 
 // The menus' pictures are drawn for the display's pixel ratio, again when the window moves to a

@@ -82,8 +82,12 @@ TEST_F(Paint, ResultsGetTheShareButtonBeforeTheLastRowAndOneRowOfOtherGames) {
     EXPECT_TRUE(dom.hasClass(children[3], "row"));
     EXPECT_TRUE(dom.hasClass(children[4], "qm-games"));
     EXPECT_EQ(dom.actionsIn(children[4], metaActionAttr), std::vector<std::string>(2, "game"));
+    // Each tile: its colour with the title's initial in an ink that reads on it, the title once.
     EXPECT_EQ(dom.find("qm-game-1")->styles.at("--tile"), "#112233");
+    EXPECT_EQ(dom.find("qm-game-1")->styles.at("--tile-ink"), "#ffffff");
     EXPECT_EQ(dom.find("qm-game-2")->styles.at("--tile"), "#2ea9d5") << "the brand blue without a colour";
+    EXPECT_EQ(dom.find("qm-game-2")->styles.at("--tile-ink"), "#0b1020");
+    EXPECT_EQ(dom.textOf(children[4]), "More quolma games O One T Two");
 
     dom.append("toasts", ui::el("div"));  // a change elsewhere in the page
     paint.paint();
@@ -107,6 +111,8 @@ TEST(ResultsView, TheRowOfOtherGamesStartsAtTheDatesPlaceAndStepsByThree) {
         << "a short list gives each game once";
     EXPECT_TRUE(otherGamesRow({{"zephlark", "us", ""}}, "zephlark", "2027-03-17").empty());
     EXPECT_EQ(parseFamilyGames("a|A|#fff;;|x|;b"), (std::vector<FamilyGame>{{"a", "A", "#fff"}, {"b", "b", ""}}));
+    for (auto [title, initial] : {std::pair{"Moss Marble", "M"}, {"  3 Lanes", "3"}, {"éclair", "é"}, {"..", "?"}})
+        EXPECT_EQ(tileInitial(title), initial) << title;
 }
 
 }  // namespace

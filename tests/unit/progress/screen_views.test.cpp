@@ -66,5 +66,45 @@ TEST(ScreenViews, SettingsSayProgressWasSetAsideOnlyOutsideTheRace) {
     EXPECT_EQ(paused.back, "back-pause");
 }
 
+// Finishers by time with a tie in the player's favour, then the ships still out by distance.
+TEST(ScreenViews, StandingsFollowTheFinishAndTheLapsTheLines) {
+    Race race(trackDef(0));
+    race.p.finished = 60;
+    race.p.z = race.finishZ();
+    const double times[] = {61, 59.5, 60, 0, 0};  // Kestrel, Nimbus, Vela, Orrin, Zephyr
+    const double distance[] = {0, 0, 0, 100, 200};
+    for (std::size_t i = 0; i < race.cars.size(); ++i) {
+        race.cars[i].finished = times[i];
+        race.cars[i].z = times[i] > 0 ? race.finishZ() + 500 : distance[i];
+    }
+    std::vector<std::string> order;
+    for (const Standing& s : standings(race)) order.push_back(s.name + (s.time > 0 ? "" : " out"));
+    EXPECT_EQ(order, (std::vector<std::string>{"Nimbus", "You", "Vela", "Kestrel", "Zephyr out", "Orrin out"}));
+    EXPECT_TRUE(standings(Race(dailyTrackDef("2026-12-16"))).empty()) << "a sprint has no field";
+    EXPECT_EQ(lapSplits({20.5, 41, 60}), (std::vector<double>{20.5, 20.5, 19}));
+}
+
+TEST(ScreenViews, ResultsShowTheStandingsWithGapsAndTheLapsWithTheBestMarked) {
+    SaveData save;
+    RaceResult race{.def = trackDef(0), .place = 2, .time = 60.52};
+    race.standings = {{"Nimbus", "#43cf6b", 60}, {"You", "", 60.52, true}, {"Vela", "#ffc93c", 75.3},
+                      {"Orrin", "#a46cff", 0}};
+    race.laps = {20.5, 19.02, 21};
+    Screen shown = resultsScreen(ScreenState{.save = save}, race);
+    const std::string text = textOf(shown.node);
+    for (std::string_view line : {"Standings 1 Nimbus 1:00.00 2 You +0.52 3 Vela +15.30 4 Orrin —",
+                                  "Lap times Lap 1 0:20.50 Lap 2 0:19.02 Best Lap 3 0:21.00"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+    ASSERT_EQ(shown.styles.size(), 3u) << "a dot for each rival, the player's own is the page's";
+    EXPECT_EQ(shown.styles[0].id, "standing-dot-1");
+    EXPECT_EQ(shown.styles[0].value, "#43cf6b");
+    EXPECT_EQ(behindWinner(64.2), "+1:04.20");
+
+    RaceResult sprint{.def = dailyTrackDef("2026-12-16"), .place = 1, .time = 50, .daily = true, .laps = {25, 25}};
+    const std::string sprintText = textOf(resultsScreen(ScreenState{.save = save}, sprint).node);
+    EXPECT_EQ(sprintText.find("Standings"), std::string::npos);
+    EXPECT_NE(sprintText.find("Lap times Lap 1 0:25.00 Best Lap 2 0:25.00"), std::string::npos) << sprintText;
+}
+
 }  // namespace
 }  // namespace zl

@@ -238,6 +238,31 @@ TEST(Race, BotWinsSunriseLoop) {
     EXPECT_NEAR(race.lapTimes[1], 39.28, 0.005);
     EXPECT_EQ(race.p.hits, 3);
     EXPECT_EQ(race.p.crystals, 81);
+
+    // The rivals race home behind the winner, each over the line at its own time.
+    const double finished = race.p.finished;
+    runRivalsHome(race, 240);
+    for (const Rival& r : race.cars) {
+        EXPECT_GT(r.finished, finished) << r.name;
+        EXPECT_LE(r.finished, race.t) << r.name;
+    }
+    EXPECT_LT(race.t, finished + 240);
+    EXPECT_EQ(race.p.finished, finished);
+    EXPECT_EQ(race.p.place, 1);
+    EXPECT_TRUE(race.events.empty());
+}
+
+TEST(Race, RivalsRaceHomeOnlyAfterThePlayerAndNoLongerThanAllowed) {
+    Race race = flatRace();
+    race.state = RaceState::race;
+    runRivalsHome(race, 5);
+    EXPECT_EQ(race.t, 0) << "a race the player is still in does not run on";
+
+    race.p.finished = race.t = 60;
+    race.state = RaceState::done;
+    runRivalsHome(race, 2);
+    EXPECT_NEAR(race.t, 62, step);
+    for (const Rival& r : race.cars) EXPECT_EQ(r.finished, 0) << "the rivals stood near the start";
 }
 
 }  // namespace
