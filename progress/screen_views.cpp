@@ -145,9 +145,10 @@ Screen menuScreen(const ScreenState& s) {
     head.push(shipPicture(s));
     ui::Node body = el("div", "menu-actions");
     if (s.metaBar) body.push(*s.metaBar);
-    if (!s.saved.empty()) {
-        body.push(focused(lineButton("btn big primary", "Continue", s.saved, "resume-saved")));
-        body.push(ui::button("btn", "Race: " + nextName, "play", std::to_string(next)));
+    if (!s.saved.empty()) {  // side by side in a low window
+        body.push(el("div", "menu-go")
+                      .add(focused(lineButton("btn big primary", "Continue", s.saved, "resume-saved")))
+                      .add(ui::button("btn", "Race: " + nextName, "play", std::to_string(next))));
     } else {
         body.push(focused(lineButton("btn big primary", "Race", nextName, "play", std::to_string(next))));
     }
@@ -395,11 +396,9 @@ ui::Node raceSheet(const RaceResult& r, std::vector<StyleValue>& styles) {
         ui::Node list = el("ol", "lap-list");
         for (std::size_t i = 0; i < r.laps.size(); ++i) {
             const bool marked = r.laps.size() > 1 && static_cast<std::ptrdiff_t>(i) == best;
-            ui::Node lap = el("li", marked ? "lap best" : "lap")
-                               .add(el("span", "lap-name", "Lap " + std::to_string(i + 1)))
-                               .add(el("span", "lap-time", formatTime(r.laps[i])));
+            ui::Node lap = el("li", marked ? "lap best" : "lap").add(el("span", "lap-name", "Lap " + std::to_string(i + 1)));
             if (marked) lap.push(el("span", "lap-best", "Best"));
-            list.push(std::move(lap));
+            list.push(std::move(lap).add(el("span", "lap-time", formatTime(r.laps[i]))));
         }
         sheet.push(sheetCard("laps", "Lap times", std::move(list)));
     }

@@ -157,6 +157,8 @@ gameTest('pause, its settings, leave race; the menu offers Continue, after a rel
   assert.equal(await resume.innerText(), 'Continue\nSunrise Loop · lap 1 of 3');
   assert.equal(await page.locator('#ui [data-action="play"]').innerText(), 'Race: Sunrise Loop');
   await look(s, 'menu-continue');
+  assert.deepEqual(await menuMisfits(page, sizes[1]), [], 'the menu with Continue at 360x520');
+  await page.setViewportSize(sizes[0]);
   const run = await page.evaluate(() => JSON.parse(localStorage.getItem('zephlark.run.v1')));
   assert.deepEqual([run.v, run.track], [1, 0]);
 

@@ -93,7 +93,7 @@ TEST(ScreenViews, ResultsShowTheStandingsWithGapsAndTheLapsWithTheBestMarked) {
     Screen shown = resultsScreen(ScreenState{.save = save}, race);
     const std::string text = textOf(shown.node);
     for (std::string_view line : {"Standings 1 Nimbus 1:00.00 2 You +0.52 3 Vela +15.30 4 Orrin —",
-                                  "Lap times Lap 1 0:20.50 Lap 2 0:19.02 Best Lap 3 0:21.00"})
+                                  "Lap times Lap 1 0:20.50 Lap 2 Best 0:19.02 Lap 3 0:21.00"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
     ASSERT_EQ(shown.styles.size(), 3u) << "a dot for each rival, the player's own is the page's";
     EXPECT_EQ(shown.styles[0].id, "standing-dot-1");
@@ -103,7 +103,7 @@ TEST(ScreenViews, ResultsShowTheStandingsWithGapsAndTheLapsWithTheBestMarked) {
     RaceResult sprint{.def = dailyTrackDef("2026-12-16"), .place = 1, .time = 50, .daily = true, .laps = {25, 25}};
     const std::string sprintText = textOf(resultsScreen(ScreenState{.save = save}, sprint).node);
     EXPECT_EQ(sprintText.find("Standings"), std::string::npos);
-    EXPECT_NE(sprintText.find("Lap times Lap 1 0:25.00 Best Lap 2 0:25.00"), std::string::npos) << sprintText;
+    EXPECT_NE(sprintText.find("Lap times Lap 1 Best 0:25.00 Lap 2 0:25.00"), std::string::npos) << sprintText;
 }
 
 }  // namespace
