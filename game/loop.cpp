@@ -36,12 +36,16 @@ bool BackdropPace::draw(double frameSeconds) {
         seconds_ += frameSeconds;
     }
     if (seconds_ >= 1) {
-        if (judged_ && late_ * 10 > frames_ && level < stillLevel) ++level;
+        // Mostly late: the backdrop goes still at once, rather than a second at a time.
+        if (judged_ && late_ * 2 > frames_) level = stillLevel;
+        else if (judged_ && late_ * 10 > frames_ && level < stillLevel) ++level;
         judged_ = true;
         frames_ = late_ = 0;
         seconds_ = 0;
     }
-    const bool due = level < stillLevel && frame_++ % (1 << level) == 0;
+    // Until the first second has passed the picture stands still: the splash or the results are
+    // coming up over it, and a page still starting has no time to spare.
+    const bool due = judged_ && level < stillLevel && frame_++ % (1 << level) == 0;
     if (!due && !dirty_) return false;
     dirty_ = false;
     return true;

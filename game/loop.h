@@ -45,9 +45,11 @@ double surfaceScale(double ratio, int quality);
 // which a slow machine cannot draw every frame in a large window. Frames are judged a second at
 // a time: a second in which more than one frame in ten came late (over 25 ms, a missed display
 // refresh at 60 Hz or 50 Hz) makes the backdrop draw less often: every 2nd frame, then every 4th,
-// then a still picture drawn again only when asked (the surface was resized, which clears it).
+// then a still picture drawn again only when asked (the surface was resized, which clears it); a
+// second with most frames late makes it still at once.
 // One stall in a second of smooth frames changes nothing. The demo race runs on all the while.
-// The first second after the menus come up is not judged: a page still starting is slow anywhere.
+// The first second after the menus come up is not judged, and shows a still picture: a page still
+// starting is slow anywhere.
 struct BackdropPace {
     static constexpr int stillLevel = 3;
     static constexpr double lateSeconds = 0.025;

@@ -36,16 +36,23 @@ TEST(BackdropPace, SecondsOfLateFramesDrawLessOftenDownToAStillPicture) {
     };
     for (const Case& c : cases) {
         BackdropPace pace;
-        int drawn = 0, shown = 0;
-        for (int second = 0; second < 5; ++second)
+        int drawn = 0, shown = 0;  // in the last second
+        for (int second = 0; second < 5; ++second) {
+            drawn = shown = 0;
             for (auto [count, seconds] : c.frames)
                 for (int i = 0; i < count; ++i, ++shown) drawn += pace.draw(seconds);
+        }
         EXPECT_EQ(pace.level, c.level) << c.name;
         if (c.level == 0) EXPECT_EQ(drawn, shown) << c.name;
     }
+    BackdropPace slow;
+    for (int i = 0; i < 70; ++i) slow.draw(1.0 / 30);
+    EXPECT_EQ(slow.level, BackdropPace::stillLevel) << "the first judged second of late frames";
+
     BackdropPace slowStart;
-    for (int i = 0; i < 30; ++i) EXPECT_TRUE(slowStart.draw(1.0 / 30)) << "the first second is not judged";
-    EXPECT_EQ(slowStart.level, 0);
+    EXPECT_TRUE(slowStart.draw(1.0 / 30));
+    for (int i = 1; i < 29; ++i) EXPECT_FALSE(slowStart.draw(1.0 / 30)) << "a still picture for the first second";
+    EXPECT_EQ(slowStart.level, 0) << "which is not judged";
 
     BackdropPace still;
     still.level = BackdropPace::stillLevel;
