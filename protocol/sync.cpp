@@ -137,11 +137,26 @@ std::string readText(const json& record, const char* name, bool (*valid)(std::st
     return "";
 }
 
+// The item ids of a JSON list, each once in first-seen order (in linear time: lists run to
+// thousands): false at the first entry that is not one, unless `skipOthers`.
+bool readItems(const json& list, std::vector<std::string>& items, bool skipOthers) {
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(list.size());
+    items.reserve(list.size());
+    for (const json& entry : list) {
+        const std::string* id = entry.is_string() ? &entry.get_ref<const std::string&>() : nullptr;
+        if (!id || !isItemId(*id)) {
+            if (skipOthers) continue;
+            return false;
+        }
+        if (seen.insert(*id).second) items.push_back(*id);
+    }
+    return true;
+}
+
 // inv, seasons and daily of an answer or a stored account: what fits the grammar is kept.
 void readPartsLeniently(const json& value, SyncAnswer& out) {
-    if (const json* inv = member(value, "inv"); inv && inv->is_array())
-        for (const json& id : *inv)
-            if (id.is_string() && isItemId(id.get_ref<const std::string&>())) addItem(out.inv, id.get_ref<const std::string&>());
+    if (const json* inv = member(value, "inv"); inv && inv->is_array()) readItems(*inv, out.inv, true);
     if (const json* seasons = member(value, "seasons"); seasons && seasons->is_object())
         for (const auto& [key, record] : seasons->items()) {
             SeasonProgress progress;
@@ -248,10 +263,7 @@ std::variant<SyncRequest, Refusal> decodeRequest(std::string_view body) {
     if (const json* inv = member(v, "inv")) {
         if (!inv->is_array()) return refuse("inv must be a list");
         if (inv->size() > maxItems) return refuse("too many items");
-        for (const json& item : *inv) {
-            if (!item.is_string() || !isItemId(item.get_ref<const std::string&>())) return refuse("bad item id");
-            addItem(q.inv, item.get_ref<const std::string&>());
-        }
+        if (!readItems(*inv, q.inv, false)) return refuse("bad item id");
     }
     if (const json* seasons = member(v, "seasons")) {
         if (!seasons->is_object()) return refuse("seasons must be a map");
@@ -275,13 +287,17 @@ std::variant<SyncRequest, Refusal> decodeRequest(std::string_view body) {
     return q;
 }
 
-std::string encodeAnswer(const SyncAnswer& a) {
-    json out = {{"gems", a.gems}};
-    if (a.id) out["id"] = *a.id;
-    out["inv"] = a.inv;
-    out["seasons"] = seasonsJson(a.seasons);
-    out["daily"] = dailyTable().write(a.daily);
-    return out.dump();
+std::string encodeAnswer(const SyncAnswer& a) { return encodeAnswer(a.gems, a.id, encodeParts(a)); }
+
+std::string encodeAnswer(int64_t gems, std::optional<int64_t> id, std::string_view parts) {
+    // The parts' object with the balance (and id) as its first members: {"gems":..,"id":..,"inv":..}.
+    std::string out;
+    out.reserve(parts.size() + 48);
+    out.append("{\"gems\":").append(std::to_string(gems));
+    if (id) out.append(",\"id\":").append(std::to_string(*id));
+    if (parts.size() > 2) out.push_back(',');
+    out.append(parts.substr(1));
+    return out;
 }
 
 std::optional<SyncAnswer> decodeAnswer(std::string_view body) {
@@ -335,6 +351,10 @@ void addItem(std::vector<std::string>& items, std::string_view id) {
 }
 
 void addItems(std::vector<std::string>& items, const std::vector<std::string>& ids) {
+    if (ids.size() <= 8) {  // a few ids (most syncs): looking each up beats indexing every item held
+        for (const std::string& id : ids) addItem(items, id);
+        return;
+    }
     items.reserve(items.size() + ids.size());  // no reallocation: the views below stay valid
     std::unordered_set<std::string_view> held(items.begin(), items.end());
     for (const std::string& id : ids)

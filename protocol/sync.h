@@ -110,6 +110,9 @@ std::string encodeRequest(const SyncRequest& request);
 std::variant<SyncRequest, Refusal> decodeRequest(std::string_view body);
 
 std::string encodeAnswer(const SyncAnswer& answer);
+// The same answer for an account whose parts are already written by encodeParts (as a server
+// stores them): they are not written again.
+std::string encodeAnswer(int64_t gems, std::optional<int64_t> id, std::string_view parts);
 // Strict in its syntax like a request; an account may have grown past a request's limits, so
 // within inv and seasons what does not fit the grammar is skipped rather than the whole answer.
 // None when it is not an answer: no gems in range, no inv list.

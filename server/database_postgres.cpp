@@ -1,9 +1,12 @@
 // The PostgreSQL session over libpq: every statement is sent with its parameters apart from the
-// SQL text. Deferred statements go out with the next query in one pipeline, so a sync costs a
-// round trip to read its rows and one to write and commit. A session whose server went away is
-// reconnected before the next statement.
+// SQL text, and one with parameters is prepared the first time the session runs it, so the server
+// parses and plans it once rather than at every sync. Deferred statements go out with the next
+// query in one pipeline, so a sync costs a round trip to read its rows and one to write and
+// commit. A session whose server went away is reconnected (its prepared statements are gone with
+// it) before the next statement.
 #include <libpq-fe.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,13 +40,16 @@ public:
     std::vector<Row> query(std::string_view sql, const std::vector<std::string>& params) override {
         if (PQstatus(conn_) != CONNECTION_OK) {
             deferred_.clear();
+            prepared_.clear();
             PQreset(conn_);
             if (PQstatus(conn_) == CONNECTION_OK) setUp();
         }
         std::vector<Row> rows;
         if (deferred_.empty()) {
-            Result result(PQexecParams(conn_, std::string(sql).c_str(), int(params.size()), nullptr,
-                                       values(params).data(), nullptr, nullptr, 0),
+            const std::string text(sql);
+            const char* name = prepared(text, params.size());
+            Result result(name ? PQexecPrepared(conn_, name, int(params.size()), values(params).data(), nullptr, nullptr, 0)
+                               : PQexecParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0),
                           &PQclear);
             read(result.get(), rows);
             return rows;
@@ -65,6 +71,23 @@ private:
         std::vector<std::string> params;
         std::vector<Row>* rows;
     };
+
+    // The name `sql` is prepared under on this session (preparing it now, the first time), or
+    // none for a statement without parameters: those are sent as they are.
+    const char* prepared(const std::string& sql, size_t params) {
+        if (params == 0) return nullptr;
+        auto [it, fresh] = prepared_.try_emplace(sql, "zl" + std::to_string(nextName_));
+        if (fresh) {
+            ++nextName_;
+            Result result(PQprepare(conn_, it->second.c_str(), sql.c_str(), int(params), nullptr), &PQclear);
+            if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+                std::string error = result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_);
+                prepared_.erase(it);
+                throw DatabaseError(error);
+            }
+        }
+        return it->second.c_str();
+    }
 
     static std::vector<const char*> values(const std::vector<std::string>& params) {
         std::vector<const char*> values;
@@ -91,12 +114,16 @@ private:
     void pipeline() {
         auto statements = std::move(deferred_);
         deferred_.clear();
+        std::vector<const char*> names;  // prepared before the pipeline, which cannot wait for it
+        for (const Statement& statement : statements) names.push_back(prepared(statement.sql, statement.params.size()));
         if (!PQenterPipelineMode(conn_)) throw DatabaseError(PQerrorMessage(conn_));
         std::string error;
         size_t sent = 0;
-        for (const Statement& statement : statements) {
-            if (!PQsendQueryParams(conn_, statement.sql.c_str(), int(statement.params.size()), nullptr,
-                                   values(statement.params).data(), nullptr, nullptr, 0))
+        for (size_t i = 0; i < statements.size(); ++i) {
+            const Statement& statement = statements[i];
+            const int count = int(statement.params.size());
+            if (!(names[i] ? PQsendQueryPrepared(conn_, names[i], count, values(statement.params).data(), nullptr, nullptr, 0)
+                           : PQsendQueryParams(conn_, statement.sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)))
                 break;
             ++sent;
         }
@@ -138,6 +165,8 @@ private:
     PGconn* conn_;
     std::chrono::milliseconds wait_;
     std::vector<Statement> deferred_;
+    std::map<std::string, std::string, std::less<>> prepared_;  // SQL text -> statement name
+    int nextName_ = 0;
 };
 
 }  // namespace

@@ -280,7 +280,7 @@ private:
                 if (refusal->status == 429) response.set(http::field::retry_after, std::to_string(accounts_.retryAfter()));
                 return response;
             }
-            return answer(protocol::encodeAnswer(std::get<Account>(outcome)));
+            return answer(std::move(std::get<std::string>(outcome)));
         } catch (const DatabaseError&) {
             return storageBusy();
         }

@@ -31,7 +31,9 @@ bool RateLimit::take(const std::string& client, Clock::time_point now) {
         minute_ = now;
         counts_.clear();
     }
-    return ++counts_[client] <= perMinute_;
+    auto counted = counts_.find(client);
+    if (counted == counts_.end()) counted = counts_.try_emplace(counts_.size() < clients_ ? client : "", 0).first;
+    return ++counted->second <= perMinute_;
 }
 
 int RateLimit::retryAfter(Clock::time_point now) const {

@@ -20,11 +20,12 @@ std::string clientAddress(const boost::asio::ip::address& peer, std::string_view
                           const std::vector<boost::asio::ip::address>& trustedProxies);
 
 // At most `perMinute` takes per client in each minute (0: no limit). Counts are kept for the
-// current minute only, so the memory held is that of the clients seen in it.
+// current minute only and for at most `clients` clients in it: past them, the clients not counted
+// yet share one count, so a flood from many addresses neither grows the table nor goes unlimited.
 class RateLimit {
 public:
     using Clock = std::chrono::steady_clock;
-    explicit RateLimit(int perMinute) : perMinute_(perMinute) {}
+    explicit RateLimit(int perMinute, std::size_t clients = 65536) : perMinute_(perMinute), clients_(clients) {}
 
     // Counts one for the client; false when it is over its limit this minute.
     bool take(const std::string& client, Clock::time_point now = Clock::now());
@@ -33,6 +34,7 @@ public:
 
 private:
     const int perMinute_;
+    const std::size_t clients_;
     mutable std::mutex mutex_;
     Clock::time_point minute_{};
     std::unordered_map<std::string, int> counts_;

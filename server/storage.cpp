@@ -46,9 +46,6 @@ const std::vector<std::vector<std::string_view>> migrations = {
     },
 };
 
-// Whether a transaction's work is kept: a refused sync leaves no trace.
-bool keeps(const std::variant<Account, Refusal>& result) { return !std::holds_alternative<Refusal>(result); }
-
 // The most syncs one group commit holds: enough for every waiting client, few enough that the
 // first of them is not kept long.
 constexpr size_t maxGroup = 256;
@@ -73,6 +70,7 @@ struct Storage::Job {
     Clock::time_point deadline;
     bool over = false;    // its transaction is over (committed, rolled back or failed)
     bool failed = false;  // the database failed, or the work came too late
+    std::condition_variable done;  // its caller's alone: a commit wakes only the callers it holds
 };
 
 Storage::Storage(std::function<std::unique_ptr<Connection>()> open, int connections, StorageLimits limits)
@@ -86,20 +84,27 @@ Storage::~Storage() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        for (auto& job : queue_) job->over = job->failed = true;
+        for (auto& job : queue_) {
+            job->over = job->failed = true;
+            job->done.notify_one();
+        }
         queue_.clear();
     }
-    waiting_.notify_all();
+    workCame_.notify_all();
     for (auto& thread : threads_) thread.join();
 }
 
 void Storage::transaction(Work work) {
-    auto job = std::make_shared<Job>(Job{.work = std::move(work), .deadline = Clock::now() + limits_.wait});
+    auto job = std::make_shared<Job>();
+    job->work = std::move(work);
+    job->deadline = Clock::now() + limits_.wait;
     std::unique_lock lock(mutex_);
     if (stopping_) throw DatabaseError("the storage is stopping");
     queue_.push_back(job);
-    waiting_.notify_all();
-    waiting_.wait(lock, [&] { return job->over; });
+    lock.unlock();
+    workCame_.notify_one();
+    lock.lock();
+    job->done.wait(lock, [&] { return job->over; });
     if (job->failed) throw DatabaseError("the database failed or took too long");
 }
 
@@ -111,7 +116,7 @@ void Storage::serve(Connection& db) {
         std::vector<std::shared_ptr<Job>> jobs;
         {
             std::unique_lock lock(mutex_);
-            waiting_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            workCame_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
             if (stopping_) return;
             while (!queue_.empty() && jobs.size() < group) {
                 jobs.push_back(std::move(queue_.front()));
@@ -123,7 +128,7 @@ void Storage::serve(Connection& db) {
             std::lock_guard lock(mutex_);
             for (auto& job : jobs) job->over = true;
         }
-        waiting_.notify_all();
+        for (auto& job : jobs) job->done.notify_one();  // `jobs` keeps each alive until then
     }
 }
 
@@ -185,27 +190,31 @@ void Storage::migrate(Connection& db) {
     }
 }
 
-std::variant<Account, Refusal> Storage::sync(const SyncRequest& request, const std::function<bool()>& mayCreate) {
-    std::variant<Account, Refusal> outcome;
+std::variant<std::string, Refusal> Storage::sync(const SyncRequest& request, const std::function<bool()>& mayCreate) {
+    const std::string digest = request.id ? requestDigest(request) : "";  // before the queue: no work in the writer
+    std::variant<std::string, Refusal> outcome;
     transaction([&](Connection& db) {
-        outcome = request.id ? syncOnce(db, request, mayCreate) : syncBySeq(db, request, mayCreate);
-        return keeps(outcome);
+        outcome = request.id ? syncOnce(db, request, digest, mayCreate) : syncBySeq(db, request, mayCreate);
+        return !std::holds_alternative<Refusal>(outcome);
     });
     return outcome;
 }
 
-std::optional<Account> Storage::lockedAccount(Connection& db, const std::string& player) {
+std::optional<Storage::Held> Storage::lockedAccount(Connection& db, const std::string& player) {
     auto rows = db.query(std::string("SELECT gems, doc FROM accounts WHERE player = $1") +
                              std::string(db.dialect().lockAccount),
                          {player});
     if (rows.empty()) return std::nullopt;
-    return readAccountDocument(number(rows[0][0]), rows[0][1].value_or(""));
+    const std::string stored = rows[0][1].value_or("");
+    auto parts = accounts_.read(player, stored);
+    return Held{protocol::clampCount(number(rows[0][0])), parts, stored == parts->document};
 }
 
 // The account of the request's key as `found` locked it, or made (and locked) when the key has
 // none yet and `mayCreate` lets it; a join only ever finds one.
-std::variant<Account, Refusal> Storage::accountFor(Connection& db, const SyncRequest& request, const std::string& time,
-                                                   const std::function<bool()>& mayCreate, std::optional<Account> account) {
+std::variant<Storage::Held, Refusal> Storage::accountFor(Connection& db, const SyncRequest& request,
+                                                         const std::string& time, const std::function<bool()>& mayCreate,
+                                                         std::optional<Held> account) {
     if (!account && !request.join) {
         if (mayCreate && !mayCreate()) return Refusal{429, "too many new accounts from this address, try later"};
         db.defer("INSERT INTO accounts (player, gems, doc, created, updated) VALUES ($1, 0, $2, $3, $3)"
@@ -217,13 +226,35 @@ std::variant<Account, Refusal> Storage::accountFor(Connection& db, const SyncReq
     return *account;
 }
 
-void Storage::saveAccount(Connection& db, const std::string& player, const Account& account, const std::string& time) {
-    db.defer("UPDATE accounts SET gems = $2, doc = $3, updated = $4 WHERE player = $1",
-             {player, std::to_string(account.gems), accountDocument(account), time});
+Account Storage::Held::withGems() const {
+    Account account = parts->account;
+    account.gems = gems;
+    return account;
 }
 
-std::variant<Account, Refusal> Storage::syncOnce(Connection& db, const SyncRequest& request,
-                                                 const std::function<bool()>& mayCreate) {
+// Writes `account` over what `held` read; parts that did not change are not written again.
+std::shared_ptr<const AccountParts> Storage::saveAccount(Connection& db, const std::string& player, const Held& held,
+                                                         Account account, const std::string& time) {
+    const std::string gems = std::to_string(account.gems);
+    if (sameParts(account, held.parts->account)) {
+        if (held.storedAsWritten) db.defer("UPDATE accounts SET gems = $2, updated = $3 WHERE player = $1", {player, gems, time});
+        else {  // stored in another form: written as this server writes it
+            db.defer("UPDATE accounts SET gems = $2, doc = $3, updated = $4 WHERE player = $1",
+                     {player, gems, held.parts->document, time});
+            accounts_.wrote(player, held.parts);
+        }
+        return held.parts;
+    }
+    account.gems = 0;
+    auto parts = std::make_shared<AccountParts>(AccountParts{std::move(account), {}});
+    parts->document = accountDocument(parts->account);
+    db.defer("UPDATE accounts SET gems = $2, doc = $3, updated = $4 WHERE player = $1", {player, gems, parts->document, time});
+    accounts_.wrote(player, parts);
+    return parts;
+}
+
+std::variant<std::string, Refusal> Storage::syncOnce(Connection& db, const SyncRequest& request,
+                                                     const std::string& digest, const std::function<bool()>& mayCreate) {
     const std::string time = now();
     // The device's row is taken and held to the commit: its syncs apply one at a time, in the
     // order of their ids, on any number of servers. The account's row comes in the same round trip.
@@ -236,52 +267,51 @@ std::variant<Account, Refusal> Storage::syncOnce(Connection& db, const SyncReque
              {request.device, request.game}, &rows);
     auto found = lockedAccount(db, request.player);
     const int64_t last = number(rows.at(0)[0]), id = *request.id;
-    switch (idTurn(last, rows[0][1].value_or(""), request)) {
+    switch (idTurn(last, rows[0][1].value_or(""), request, digest)) {
         case IdTurn::stale: return Refusal{409, "sync id already used", last};
         case IdTurn::repeat: {
             // Applied before and its answer lost: the account it went to, as it stands now.
             auto account = lockedAccount(db, rows[0][2].value_or(""));
             if (!account) return Refusal{404, "unknown player key"};
-            account->id = id;
-            return *account;
+            return protocol::encodeAnswer(account->gems, id, account->parts->document);
         }
         case IdTurn::apply: break;
     }
     auto made = accountFor(db, request, time, mayCreate, std::move(found));
     if (auto* refusal = std::get_if<Refusal>(&made)) return *refusal;
-    Account& account = std::get<Account>(made);
+    const Held& account = std::get<Held>(made);
     int64_t added = request.delta;
     if (request.join && !request.from.empty() && request.from != request.player)
         if (auto left = lockedAccount(db, request.from)) {
-            const int64_t moved = movedGems(*left, request);
-            left->gems -= moved;
-            saveAccount(db, request.from, *left, time);
+            const int64_t moved = movedGems(left->withGems(), request);
+            Account kept = left->withGems();
+            kept.gems -= moved;
+            saveAccount(db, request.from, *left, std::move(kept), time);
             added += moved;
         }
-    auto merged = mergeInto(account, request, added, limits_.quota);
+    auto merged = mergeInto(account.withGems(), request, added, limits_.quota);
     if (auto* refusal = std::get_if<Refusal>(&merged)) return *refusal;
-    Account& held = std::get<Account>(merged);
-    saveAccount(db, request.player, held, time);
+    const int64_t gems = std::get<Account>(merged).gems;
+    auto parts = saveAccount(db, request.player, account, std::move(std::get<Account>(merged)), time);
     db.defer("UPDATE device_syncs SET id = $3, digest = $4, player = $5, synced = $6 WHERE device = $1 AND game = $2",
-             {request.device, request.game, std::to_string(id), requestDigest(request), request.player, time});
-    held.id = id;
-    return held;
+             {request.device, request.game, std::to_string(id), digest, request.player, time});
+    return protocol::encodeAnswer(gems, id, parts->document);
 }
 
-std::variant<Account, Refusal> Storage::syncBySeq(Connection& db, const SyncRequest& request,
-                                                  const std::function<bool()>& mayCreate) {
+std::variant<std::string, Refusal> Storage::syncBySeq(Connection& db, const SyncRequest& request,
+                                                      const std::function<bool()>& mayCreate) {
     const std::string& player = request.player;
     const std::string time = now();
     auto found = accountFor(db, request, time, mayCreate, lockedAccount(db, player));
     if (auto* refusal = std::get_if<Refusal>(&found)) return *refusal;
-    Account& account = std::get<Account>(found);
+    const Held& account = std::get<Held>(found);
 
     auto marks = db.query("SELECT seq, delta FROM sync_marks WHERE player = $1 AND device = $2 AND game = $3",
                           {player, request.device, request.game});
     std::optional<SyncMark> mark;
     if (!marks.empty()) mark = SyncMark{number(marks[0][0]), number(marks[0][1])};
 
-    auto applied = applySync(account, mark, request, limits_.quota);
+    auto applied = applySync(account.withGems(), mark, request, limits_.quota);
     if (auto* refusal = std::get_if<Refusal>(&applied)) return *refusal;
     auto& [merged, newMark] = std::get<SyncApplied>(applied);
 
@@ -290,13 +320,14 @@ std::variant<Account, Refusal> Storage::syncBySeq(Connection& db, const SyncRequ
     if (request.join)
         db.defer("DELETE FROM sync_marks WHERE device = $1 AND game = $2 AND player <> $3",
                  {request.device, request.game, player});
-    saveAccount(db, player, merged, time);
+    const int64_t gems = merged.gems;
+    auto parts = saveAccount(db, player, account, std::move(merged), time);
     db.defer("INSERT INTO sync_marks (player, device, game, seq, delta, synced) VALUES ($1, $2, $3, $4, $5, $6)"
              " ON CONFLICT (player, device, game) DO UPDATE SET seq = excluded.seq, delta = excluded.delta,"
              " synced = excluded.synced",
              {player, request.device, request.game, std::to_string(newMark.seq), std::to_string(newMark.delta),
               time});
-    return merged;
+    return protocol::encodeAnswer(gems, std::nullopt, parts->document);
 }
 
 void Storage::countHello(const Hello& hello, const std::string& day) {

@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "server/account_cache.h"
 #include "server/daily.h"
 #include "server/database.h"
 #include "server/sync.h"
@@ -41,10 +42,10 @@ public:
     Storage(std::function<std::unique_ptr<Connection>()> open, int connections, StorageLimits limits = {});
     ~Storage();  // work still waiting fails
 
-    // Applies one sync in a transaction: the account after it, or why it was refused (then
-    // nothing changed). `mayCreate` is asked before the sync makes a new account; false refuses it
+    // Applies one sync in a transaction: the answer's body (the account after it), or why it was
+    // refused (then nothing changed). `mayCreate` is asked before the sync makes a new account; false refuses it
     // (429). Throws DatabaseError when the database failed or took too long; nothing changed then.
-    std::variant<Account, Refusal> sync(const SyncRequest& request, const std::function<bool()>& mayCreate = {});
+    std::variant<std::string, Refusal> sync(const SyncRequest& request, const std::function<bool()>& mayCreate = {});
     // Counts a hello for the UTC day key `day`.
     void countHello(const Hello& hello, const std::string& day);
 
@@ -76,19 +77,27 @@ private:
     void serve(Connection& db);
     void runGroup(Connection& db, std::vector<std::shared_ptr<Job>>& jobs);
     void migrate(Connection& db);
-    std::variant<Account, Refusal> syncOnce(Connection& db, const SyncRequest& request,
-                                            const std::function<bool()>& mayCreate);
-    std::variant<Account, Refusal> syncBySeq(Connection& db, const SyncRequest& request,
-                                             const std::function<bool()>& mayCreate);
-    static std::optional<Account> lockedAccount(Connection& db, const std::string& player);
-    static std::variant<Account, Refusal> accountFor(Connection& db, const SyncRequest& request,
-                                                     const std::string& time, const std::function<bool()>& mayCreate,
-                                                     std::optional<Account> found);
-    static void saveAccount(Connection& db, const std::string& player, const Account& account, const std::string& time);
+    // An account row as a sync found it, locked: its balance and its parts.
+    struct Held {
+        int64_t gems = 0;
+        std::shared_ptr<const AccountParts> parts;
+        bool storedAsWritten = true;  // the row holds parts->document itself
+        Account withGems() const;
+    };
+    std::variant<std::string, Refusal> syncOnce(Connection& db, const SyncRequest& request, const std::string& digest,
+                                                const std::function<bool()>& mayCreate);
+    std::variant<std::string, Refusal> syncBySeq(Connection& db, const SyncRequest& request,
+                                                 const std::function<bool()>& mayCreate);
+    std::optional<Held> lockedAccount(Connection& db, const std::string& player);
+    std::variant<Held, Refusal> accountFor(Connection& db, const SyncRequest& request, const std::string& time,
+                                           const std::function<bool()>& mayCreate, std::optional<Held> found);
+    std::shared_ptr<const AccountParts> saveAccount(Connection& db, const std::string& player, const Held& held,
+                                                    Account account, const std::string& time);
 
     StorageLimits limits_;
+    AccountCache accounts_;
     std::mutex mutex_;
-    std::condition_variable waiting_;  // work came, or the storage is stopping
+    std::condition_variable workCame_;  // for the sessions: work came, or the storage is stopping
     std::deque<std::shared_ptr<Job>> queue_;
     bool stopping_ = false;
     std::vector<std::unique_ptr<Connection>> sessions_;

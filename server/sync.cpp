@@ -28,14 +28,14 @@ std::variant<Hello, Refusal> parseHello(std::string_view body) {
     return hello;
 }
 
-std::variant<Account, Refusal> mergeInto(const Account& account, const SyncRequest& request, int64_t added,
+std::variant<Account, Refusal> mergeInto(Account merged, const SyncRequest& request, int64_t added,
                                          const AccountQuota& quota) {
-    Account merged = account;
+    const size_t items = merged.inv.size(), seasons = merged.seasons.size();
     merged.gems = protocol::clampCount(merged.gems + added);
     protocol::addItems(merged.inv, request.inv);
     for (const auto& [key, progress] : request.seasons) protocol::mergeSeason(merged.seasons[key], progress);
     if (protocol::laterDaily(merged.daily, request.daily)) merged.daily = request.daily;
-    const bool grows = merged.inv.size() > account.inv.size() || merged.seasons.size() > account.seasons.size();
+    const bool grows = merged.inv.size() > items || merged.seasons.size() > seasons;
     if (grows && (merged.inv.size() > quota.items || merged.seasons.size() > quota.seasons ||
                   protocol::encodeAnswer(merged).size() > quota.answerBytes))
         return Refusal{422, "account is full"};
@@ -55,9 +55,9 @@ std::variant<SyncApplied, Refusal> applySync(const Account& account, const std::
     return SyncApplied{std::get<Account>(merged), SyncMark{request.seq, request.delta}};
 }
 
-IdTurn idTurn(int64_t last, std::string_view lastDigest, const SyncRequest& request) {
+IdTurn idTurn(int64_t last, std::string_view lastDigest, const SyncRequest& request, std::string_view digest) {
     if (*request.id > last) return IdTurn::apply;
-    return *request.id == last && requestDigest(request) == lastDigest ? IdTurn::repeat : IdTurn::stale;
+    return *request.id == last && digest == lastDigest ? IdTurn::repeat : IdTurn::stale;
 }
 
 std::string requestDigest(const SyncRequest& request) {
@@ -70,6 +70,10 @@ std::string requestDigest(const SyncRequest& request) {
 int64_t movedGems(const Account& left, const SyncRequest& join) { return std::clamp<int64_t>(join.move, 0, left.gems); }
 
 std::string accountDocument(const Account& account) { return protocol::encodeParts(account); }
+
+bool sameParts(const Account& a, const Account& b) {
+    return a.inv == b.inv && a.seasons == b.seasons && a.daily == b.daily;
+}
 
 Account readAccountDocument(int64_t gems, std::string_view document) {
     Account account = protocol::decodeParts(document);

@@ -47,7 +47,7 @@ struct AccountQuota {
 std::variant<Hello, Refusal> parseHello(std::string_view body);
 
 // The account with `added` gems and the request's progress merged in, or why it cannot take them.
-std::variant<Account, Refusal> mergeInto(const Account& account, const SyncRequest& request, int64_t added,
+std::variant<Account, Refusal> mergeInto(Account account, const SyncRequest& request, int64_t added,
                                          const AccountQuota& quota = {});
 
 // The older shape (a seq, no id): the account after `request`, given the account as stored and
@@ -65,8 +65,9 @@ std::variant<SyncApplied, Refusal> applySync(const Account& account, const std::
 // (0: none yet) and the digest of that request. Ids may skip (a device's refused syncs use theirs
 // up) but never come back; the last id again is a repeat only when it is the same request, so a
 // device whose count started afresh is told the last id instead of being answered as if applied.
+// `digest` is requestDigest(request), worked out before the request waits for its turn.
 enum class IdTurn { apply, repeat, stale };
-IdTurn idTurn(int64_t last, std::string_view lastDigest, const SyncRequest& request);
+IdTurn idTurn(int64_t last, std::string_view lastDigest, const SyncRequest& request, std::string_view digest);
 std::string requestDigest(const SyncRequest& request);  // the same for the same request, read anew
 
 // What the account a joining device leaves gives up: the gems it had acknowledged as the device
@@ -77,6 +78,7 @@ int64_t movedGems(const Account& left, const SyncRequest& join);
 // text that cannot be read gives an empty account part rather than a crash.
 std::string accountDocument(const Account& account);
 Account readAccountDocument(int64_t gems, std::string_view document);
+bool sameParts(const Account& a, const Account& b);  // the stored documents of both are the same
 
 // A JSON error body: {"error": reason}.
 std::string errorBody(std::string_view reason);

@@ -81,6 +81,23 @@ TEST(ClientAddress, IsThePeerOrTheLastHopOfATrustedProxyAndIPv6CountsPerSlash64)
             << c.peer << " / " << c.forwardedFor;
 }
 
+TEST(RateLimit, CountsEachClientAMinuteAndFloodsOfNewClientsTogether) {
+    using Clock = zl::server::RateLimit::Clock;
+    zl::server::RateLimit limit(2, 3);
+    const Clock::time_point start{};
+    EXPECT_TRUE(limit.take("a", start));
+    EXPECT_TRUE(limit.take("a", start));
+    EXPECT_FALSE(limit.take("a", start));
+    EXPECT_TRUE(limit.take("a", start + std::chrono::minutes(1))) << "a new minute counts afresh";
+    // Three clients fill the table; the ones after them share one count.
+    EXPECT_TRUE(limit.take("b", start + std::chrono::minutes(1)));
+    EXPECT_TRUE(limit.take("c", start + std::chrono::minutes(1)));
+    EXPECT_TRUE(limit.take("d", start + std::chrono::minutes(1)));
+    EXPECT_TRUE(limit.take("e", start + std::chrono::minutes(1)));
+    EXPECT_FALSE(limit.take("f", start + std::chrono::minutes(1)));
+    EXPECT_TRUE(limit.take("b", start + std::chrono::minutes(1))) << "a client counted before keeps its own count";
+}
+
 // Each limit with the refusal past it, and what it never refuses. Every client is its own address
 // behind the trusted proxy on 127.0.0.1.
 TEST(Limits, EachLimitRefusesPastItAndEveryRefusalIsLoggedWithoutAKey) {
