@@ -17,7 +17,7 @@ constexpr std::size_t expectedTicks = 60 * 180;
 
 }  // namespace
 
-RaceController::RaceController(ControllerEnv env) : env_(std::move(env)) {}
+RaceController::RaceController(ControllerEnv env) : env_(std::move(env)) { input_.keys = &env_.save.settings.keys; }
 
 std::string RaceController::today() const { return utcDayKey(env_.clock.nowMs()); }
 
@@ -231,10 +231,16 @@ void RaceController::resumeSaved() {
     startRace(defOf(run->track), &*run);
 }
 
+void RaceController::applySound() {
+    const PlayerSettings& s = env_.save.settings;
+    env_.sound.setSound(s.sound);
+    env_.sound.setMusic(s.music);
+    env_.sound.setVolumes(s.effectsVolume, s.musicVolume);
+}
+
 void RaceController::persist() {
     saved_.write();
-    env_.sound.setSound(env_.save.settings.sound);
-    env_.sound.setMusic(env_.save.settings.music);
+    applySound();
     if (!env_.save.settings.music) env_.sound.stopMusic();
     else if (race_) env_.sound.startMusic();
 }

@@ -79,6 +79,8 @@ public:
     void daily();
     void resumeSaved();
     void persist();
+    // Hands the save's sound switches and volumes to the sound engine.
+    void applySound();
     // Takes in the save another page of the game stored since (SharedRecord): every change to the
     // save starts with it, in the same task as its write. True when the save changed.
     bool takeInSave() { return saved_.takeIn(); }

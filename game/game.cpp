@@ -67,8 +67,7 @@ void Game::boot() {
     icons_ = buildIcons(env_.screen, env_.window.devicePixelRatio());
     fitSurface();  // resizes arrive through the window events registered below
     controller_.saved().load();
-    env_.sound.setSound(save_.settings.sound);
-    env_.sound.setMusic(save_.settings.music);
+    controller_.applySound();
 
     ScreenEnv screenEnv{
         .icons = [this](std::string_view name) { return iconFor(name); },
@@ -240,8 +239,9 @@ void Game::onPointer(PointerPhase phase, int pointerId, double x) { controller_.
 // While the meta panel is open its keys are its own: none is held for the race.
 bool Game::onKeyDown(std::string_view key, std::string_view code) {
     const std::string place = keyPlace(key, code);
+    if (screens_->takeKey(place)) return true;  // the settings wait for the player's choice of a key
     if (!meta_.isOpen()) controller_.input().keyDown(place);
-    return command(keyCommand(place, controller_.running()));
+    return command(keyCommand(place, controller_.running(), save_.settings.keys));
 }
 
 void Game::onKeyUp(std::string_view key, std::string_view code) { controller_.input().keyUp(keyPlace(key, code)); }

@@ -14,6 +14,8 @@ Screens::Screens(Dom& dom, Clock& clock, SaveData& save, ScreenActions act, Scre
     dom_.setHidden(layer, true);
     dom_.listenClicks(layer, ns);
     dom_.onClick(ns, [this](std::string_view action, std::string_view arg) { click(action, arg); });
+    dom_.listenInputs(layer, "screens-input");
+    dom_.onClick("screens-input", [this](std::string_view name, std::string_view value) { slide(name, value); });
     // The pause button acts on its click; the boost button on the press itself.
     dom_.listenClicks(hudId::layer, "hud");
     dom_.onClick("hud", [this](std::string_view action, std::string_view) {
@@ -31,7 +33,8 @@ ScreenState Screens::state() const {
                        .localeNumber = env_.localeNumber,
                        .today = utcDayKey(clock_.nowMs()),
                        .saved = saved,
-                       .pad = pad_};
+                       .pad = pad_,
+                       .keys = keyChoosing_};
 }
 
 void Screens::set(Screen screen) {
@@ -84,7 +87,7 @@ void Screens::showSettings(bool fromPause) {
     set(settingsScreen(s, fromPause));
 }
 
-void Screens::showPause() { set(pauseScreen()); }
+void Screens::showPause() { set(pauseScreen(state())); }
 
 void Screens::showResults(const RaceResult& result) {
     hud_.hide();
@@ -164,8 +167,58 @@ void Screens::toggleSetting(std::string_view name) {
     if (name == "sound") save.settings.sound = !save.settings.sound;
     else if (name == "music") save.settings.music = !save.settings.music;
     else return;
+    save.settings.muted.reset();  // the player chose: the mute's memory is over
     if (act.persist) act.persist();
-    showSettings(hud_.visible());
+    showSettingsAgain();
+}
+
+void Screens::toggleMute() {
+    setMuted(save.settings, !save.settings.muted);
+    if (act.persist) act.persist();
+    showPause();
+}
+
+void Screens::slide(std::string_view name, std::string_view value) {
+    int* volume = name == effectsVolumeInput ? &save.settings.effectsVolume
+                  : name == musicVolumeInput ? &save.settings.musicVolume
+                                             : nullptr;
+    const auto v = parseIndex(value);
+    if (!volume || !v) return;
+    if (act.takeIn) act.takeIn();
+    *volume = std::min(*v, fullVolume);
+    if (act.persist) act.persist();
+    // The slider stays as the player holds it: only its shown value is written.
+    dom_.setText(std::string(name) + "-value", volumeText(*volume));
+}
+
+void Screens::chooseKeyFor(std::string_view action) {
+    const KeyActionDef* def = findKeyAction(action);
+    if (!def || keyChoosing_.action == action) {
+        keyChoosing_ = {};  // pressed again: the choice is called off
+    } else {
+        keyChoosing_.action = std::string(action);
+        keyChoosing_.line = "Press a key for " + std::string(def->label) + ".";
+    }
+    showSettingsAgain();
+}
+
+bool Screens::takeKey(std::string_view place) {
+    if (keyChoosing_.action.empty() || shown_ != "settings") return false;
+    const KeyActionDef* def = findKeyAction(keyChoosing_.action);
+    if (act.takeIn) act.takeIn();
+    KeyChoiceOutcome outcome = chooseKey(save.settings.keys, def->action, place);
+    keyChoosing_.line = outcome.line;
+    if (outcome.result != KeyChoice::inUse) keyChoosing_.action.clear();  // a refused key may be followed by another
+    if (outcome.result == KeyChoice::taken && act.persist) act.persist();
+    showSettingsAgain();
+    return place != "Tab";  // Tab still moves the focus
+}
+
+void Screens::defaultKeys() {
+    save.settings.keys = {};
+    keyChoosing_.line = "The game's own keys are back.";
+    if (act.persist) act.persist();
+    showSettingsAgain();
 }
 
 void Screens::buy(std::string_view perk) {
@@ -181,6 +234,7 @@ void Screens::click(std::string_view action, std::string_view arg) {
     if (env_.sound) env_.sound("ui");
     if (act.takeIn) act.takeIn();
     focus_.used(action, arg);
+    if (action != "choose-key") keyChoosing_ = {};  // any other press calls a choice off
     using Handler = void (*)(Screens&, std::string_view arg);
     static constexpr std::pair<std::string_view, Handler> actions[] = {
         {"tracks", [](Screens& s, std::string_view a) { s.showTracks(parseIndex(a).value_or(s.regionView)); }},
@@ -197,6 +251,9 @@ void Screens::click(std::string_view action, std::string_view arg) {
         {"how", [](Screens& s, std::string_view) { s.showHow(); }},
         {"perk", [](Screens& s, std::string_view a) { s.buy(a); }},
         {"toggle", [](Screens& s, std::string_view a) { s.toggleSetting(a); }},
+        {"choose-key", [](Screens& s, std::string_view a) { s.chooseKeyFor(a); }},
+        {"default-keys", [](Screens& s, std::string_view) { s.defaultKeys(); }},
+        {"mute", [](Screens& s, std::string_view) { s.toggleMute(); }},
         {"reset", [](Screens& s, std::string_view) { s.reset(); }},
         {"resume", [](Screens& s, std::string_view) { s.closeThen(s.act.resume); }},
         {"pause-settings", [](Screens& s, std::string_view) { s.showSettings(true); }},

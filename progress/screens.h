@@ -92,6 +92,11 @@ public:
 
     // The screen layer's click dispatcher.
     void click(std::string_view action, std::string_view arg);
+    // A slider moved: its name (ui::inputAttr) and value.
+    void slide(std::string_view name, std::string_view value);
+    // A key pressed while the settings wait for the player's choice of a key: true when the
+    // settings took it (the key does nothing else then).
+    bool takeKey(std::string_view place);
 
 private:
     ScreenState state() const;  // what the views read, as it stands now
@@ -99,6 +104,10 @@ private:
     void closeThen(const std::function<void()>& then);
     void toggleSetting(std::string_view name);
     void buy(std::string_view perk);
+    void chooseKeyFor(std::string_view action);
+    void defaultKeys();
+    void toggleMute();
+    void showSettingsAgain() { showSettings(hud_.visible()); }
 
     Dom& dom_;
     Clock& clock_;
@@ -111,6 +120,7 @@ private:
     std::string back_;   // its way back's action
     ui::FocusTrail focus_{ui::actionAttr, ui::argAttr};
     bool pad_ = false;   // a gamepad is connected
+    KeyChoosing keyChoosing_;  // the settings' choosing of a key
 };
 
 }  // namespace zl

@@ -126,20 +126,22 @@ TEST_F(ControllerTest, RaceEventsBecomeSoundsAndTheFinalLapToast) {
     EXPECT_TRUE(ctrl.ended());
 }
 
-TEST_F(ControllerTest, PersistAppliesTheSwitchesAndMusicOnlyDuringARace) {
+TEST_F(ControllerTest, PersistAppliesTheSwitchesVolumesAndMusicOnlyDuringARace) {
     save.settings.music = true;
     ctrl.persist();
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"sound:1", "music:1"}));
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"sound:1", "music:1", "volumes:100,100"}));
     ctrl.play(0);
     sound.calls.clear();
     save.settings.sound = false;
+    save.settings.musicVolume = 35;
     ctrl.persist();
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"sound:0", "music:1", "startMusic"}));
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"sound:0", "music:1", "volumes:100,35", "startMusic"}));
     sound.calls.clear();
     save.settings.music = false;
     ctrl.persist();
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"sound:0", "music:0", "stopMusic"}));
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"sound:0", "music:0", "volumes:100,35", "stopMusic"}));
     EXPECT_FALSE(loadSave(store).settings.music);
+    EXPECT_EQ(loadSave(store).settings.musicVolume, 35);
 }
 
 }  // namespace
