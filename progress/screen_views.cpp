@@ -290,6 +290,7 @@ Screen settingsScreen(const ScreenState& s, bool fromPause) {
     screen.push(switchRow("Sound effects", "sound", save.settings.sound));
     screen.push(switchRow("Music", "music", save.settings.music));
     screen.push(volumeSliders(save.settings));
+    screen.push(switchRow("Larger text", "largeText", save.settings.largeText));
     screen.push(keysSection(save.settings.keys, s.keys));
     if (!fromPause) {
         if (s.setAside)

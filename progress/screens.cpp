@@ -22,6 +22,7 @@ Screens::Screens(Dom& dom, Clock& clock, SaveData& save, ScreenActions act, Scre
         if (action == "pause") onPause();
     });
     dom_.listenPress(hudId::boost, "hud-press", "boost");
+    showTextSize();
     dom_.onClick("hud-press", [this](std::string_view, std::string_view) {
         if (this->act.boost) this->act.boost();
     });
@@ -61,6 +62,8 @@ void Screens::set(Screen screen) {
     dom_.focusInside(layer, ui::focusAttr);
     for (const StyleValue& v : screen.styles) dom_.setStyle(v.id, v.property, v.value);
 }
+
+void Screens::showTextSize() { dom_.setBodyData("text", save.settings.largeText ? "large" : ""); }
 
 void Screens::showMenu() {
     hud_.hide();
@@ -153,6 +156,7 @@ void Screens::reset() {
         return;
     }
     resetSave(save);
+    showTextSize();
     if (act.persist) act.persist();
     if (act.menu) act.menu();
 }
@@ -164,10 +168,16 @@ void Screens::closeThen(const std::function<void()>& then) {
 }
 
 void Screens::toggleSetting(std::string_view name) {
-    if (name == "sound") save.settings.sound = !save.settings.sound;
-    else if (name == "music") save.settings.music = !save.settings.music;
-    else return;
-    save.settings.muted.reset();  // the player chose: the mute's memory is over
+    PlayerSettings& s = save.settings;
+    if (name == "largeText") {
+        s.largeText = !s.largeText;
+        showTextSize();
+    } else {
+        if (name == "sound") s.sound = !s.sound;
+        else if (name == "music") s.music = !s.music;
+        else return;
+        s.muted.reset();  // the player chose: the mute's memory is over
+    }
     if (act.persist) act.persist();
     showSettingsAgain();
 }

@@ -108,6 +108,7 @@ private:
     void defaultKeys();
     void toggleMute();
     void showSettingsAgain() { showSettings(hud_.visible()); }
+    void showTextSize();  // the page's type as the settings say
 
     Dom& dom_;
     Clock& clock_;

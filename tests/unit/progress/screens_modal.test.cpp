@@ -124,6 +124,17 @@ TEST_F(ScreensModal, ChoosingAKeyTakesTheNextPressRefusesEscapeAndKeysInUse) {
     EXPECT_TRUE(shows("Steer left ← or A"));
 }
 
+TEST_F(ScreensModal, LargerTextMarksThePageUntilSwitchedOffOrReset) {
+    screens.showSettings(false);
+    EXPECT_EQ(dom.elements.at("body").attrs["data-text"], "");
+    ASSERT_TRUE(tap("Larger text"));
+    EXPECT_TRUE(save.settings.largeText);
+    EXPECT_EQ(dom.elements.at("body").attrs["data-text"], "large");
+    ASSERT_TRUE(tap("Reset progress"));
+    ASSERT_TRUE(tap("Tap again to erase everything"));
+    EXPECT_EQ(dom.elements.at("body").attrs["data-text"], "");
+}
+
 RaceResult result(int track, int place, bool daily = false) {
     RaceResult r;
     r.def = daily ? dailyTrackDef("2026-12-16") : trackDef(track);
