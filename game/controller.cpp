@@ -162,6 +162,10 @@ void RaceController::afterTicks(double frameSeconds) {
 void RaceController::playRaceEvents(Race& r) {
     for (std::size_t i = 0; i < r.events.size(); ++i) {
         EventKind kind = r.events[i].kind;
+        if (env_.save.settings.vibration) {
+            if (kind == EventKind::crash) env_.window.vibrate(crashVibrationMs, 1);
+            else if (kind == EventKind::boost) env_.window.vibrate(boostVibrationMs, 0.5);
+        }
         if (kind == EventKind::lap && r.state != RaceState::done) {
             env_.sound.play("lap");
             if (r.lap() == r.laps) screens_->toast("Final lap!", "trophy");

@@ -30,6 +30,9 @@ inline constexpr std::string_view ghostKey = "zephlark.ghost.v1";
 inline constexpr double resultsDelayMs = 1300;
 inline constexpr double steerHintDelayMs = 3300;
 inline constexpr double autosaveSeconds = 5;
+// Short enough to feel as a knock, not a buzz: a rock hit, and a boost fired.
+inline constexpr int crashVibrationMs = 120;
+inline constexpr int boostVibrationMs = 60;
 
 // What the controller needs from the rest of the game.
 struct ControllerEnv {

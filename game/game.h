@@ -114,6 +114,7 @@ private:
     FrameRateWatch watch_;
     FrameRateWatch demoWatch_;
     bool surfaceForRace_ = false;  // the surface is sized for a race (else for the demo)
+    bool fullscreenOffered_ = false;
     FixedTick raceTick_;
     int tickedRace_ = 0;  // the controller's race serial that raceTick_ belongs to
     ShipPlace ghostBefore_;  // the ghost before its last tick

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "meta/catalogue.h"
+#include "platform/canvas.h"
 
 namespace zl {
 
@@ -23,6 +24,9 @@ struct GameHooks {
     std::function<void(std::string_view slot, const CatalogueItem* item)> apply{};
     std::function<void()> onOpen{};  // the panel opens while it was hidden
     std::function<void()> onClose{};  // the panel has closed
+    // Draws a look as the game shows it, for the shop's preview, on a surface of w x h layout
+    // units; false: not drawn (the layer paints the look's tile instead).
+    std::function<bool(std::string_view slot, const CatalogueItem& item, Canvas& surface, double w, double h)> preview{};
 };
 
 }  // namespace zl

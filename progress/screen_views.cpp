@@ -291,6 +291,8 @@ Screen settingsScreen(const ScreenState& s, bool fromPause) {
     screen.push(switchRow("Music", "music", save.settings.music));
     screen.push(volumeSliders(save.settings));
     screen.push(switchRow("Larger text", "largeText", save.settings.largeText));
+    screen.push(switchRow("Vibration", "vibration", save.settings.vibration));
+    if (s.fullscreen) screen.push(switchRow("Full screen", "fullscreen", *s.fullscreen));
     screen.push(keysSection(save.settings.keys, s.keys));
     if (!fromPause) {
         if (s.setAside)

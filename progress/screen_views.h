@@ -42,6 +42,7 @@ struct ScreenState {
     bool pad = false;        // a gamepad is connected
     bool setAside = false;   // stored progress was set aside: the settings say so (once)
     KeyChoosing keys{};      // the settings' choosing of a key
+    std::optional<bool> fullscreen{};  // the full-screen switch: none where it is not offered
     std::optional<ui::Node> metaBar{};  // the seasonal layer's bar, for the menu
 };
 

@@ -87,6 +87,8 @@ void Screens::showSettings(bool fromPause) {
     ScreenState s = state();
     // Asked only where the line shows: the answer is true once.
     if (!fromPause) s.setAside = env_.progressSetAside && env_.progressSetAside();
+    if (env_.fullscreen) s.fullscreen = env_.fullscreen();
+    if (s.fullscreen && fullscreenAsked_) s.fullscreen = std::exchange(fullscreenAsked_, std::nullopt);
     set(settingsScreen(s, fromPause));
 }
 
@@ -169,9 +171,19 @@ void Screens::closeThen(const std::function<void()>& then) {
 
 void Screens::toggleSetting(std::string_view name) {
     PlayerSettings& s = save.settings;
+    if (name == "fullscreen") {
+        // The page's, not the save's: the browser leaves full screen on its own too (Escape).
+        const std::optional<bool> now = env_.fullscreen ? env_.fullscreen() : std::nullopt;
+        if (!now || !env_.setFullscreen) return;
+        fullscreenAsked_ = !*now;
+        env_.setFullscreen(!*now);
+        return showSettingsAgain();
+    }
     if (name == "largeText") {
         s.largeText = !s.largeText;
         showTextSize();
+    } else if (name == "vibration") {
+        s.vibration = !s.vibration;
     } else {
         if (name == "sound") s.sound = !s.sound;
         else if (name == "music") s.music = !s.music;

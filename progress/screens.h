@@ -43,6 +43,10 @@ struct ScreenEnv {
     std::function<std::string(long long)> localeNumber;
     // True once after stored progress could not be read and was set aside: the settings say so.
     std::function<bool()> progressSetAside;
+    // The page's full screen where the settings offer it (the browser's page, when it may take
+    // it): whether it is on; none where it is not offered. Empty: never offered.
+    std::function<std::optional<bool>()> fullscreen{};
+    std::function<void(bool)> setFullscreen{};
 };
 
 class Screens {
@@ -122,6 +126,7 @@ private:
     ui::FocusTrail focus_{ui::actionAttr, ui::argAttr};
     bool pad_ = false;   // a gamepad is connected
     KeyChoosing keyChoosing_;  // the settings' choosing of a key
+    std::optional<bool> fullscreenAsked_;  // shown on the switch until the page has it
 };
 
 }  // namespace zl

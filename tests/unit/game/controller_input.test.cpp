@@ -126,6 +126,18 @@ TEST_F(ControllerTest, RaceEventsBecomeSoundsAndTheFinalLapToast) {
     EXPECT_TRUE(ctrl.ended());
 }
 
+TEST_F(ControllerTest, ARockHitAndABoostVibrateUnlessSwitchedOff) {
+    ctrl.play(0);
+    Race& race = *ctrl.race();
+    race.events = {{EventKind::crystal}, {EventKind::crash}, {EventKind::boost}, {EventKind::bump}};
+    ctrl.playRaceEvents(race);
+    EXPECT_EQ(window.vibrations, (std::vector<std::pair<int, double>>{{crashVibrationMs, 1}, {boostVibrationMs, 0.5}}));
+    save.settings.vibration = false;
+    race.events = {{EventKind::crash}, {EventKind::boost}};
+    ctrl.playRaceEvents(race);
+    EXPECT_EQ(window.vibrations.size(), 2u);
+}
+
 TEST_F(ControllerTest, PersistAppliesTheSwitchesVolumesAndMusicOnlyDuringARace) {
     save.settings.music = true;
     ctrl.persist();

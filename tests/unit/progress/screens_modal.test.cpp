@@ -124,6 +124,28 @@ TEST_F(ScreensModal, ChoosingAKeyTakesTheNextPressRefusesEscapeAndKeysInUse) {
     EXPECT_TRUE(shows("Steer left ← or A"));
 }
 
+TEST_F(ScreensModal, FullScreenIsOfferedOnlyWhereThePageMayTakeItAndVibrationIsKept) {
+    screens.showSettings(false);
+    EXPECT_EQ(dom.findText("Full screen"), "");
+    ASSERT_TRUE(tap("Vibration"));
+    EXPECT_FALSE(save.settings.vibration);
+
+    std::optional<bool> page = false;
+    std::vector<bool> asked;
+    Screens offering{dom, clock, save, actions(),
+                     ScreenEnv{.icons = {}, .sound = {}, .metaBar = {}, .localeNumber = {}, .progressSetAside = {},
+                               .fullscreen = [&] { return page; }, .setFullscreen = [&](bool on) { asked.push_back(on); }}};
+    offering.showSettings(false);
+    ASSERT_TRUE(tap("Full screen"));
+    EXPECT_EQ(asked, std::vector<bool>{true});
+    EXPECT_EQ(*dom.attr(withAction("toggle", "fullscreen"), "aria-checked"), "true") << "as asked, before the page has it";
+    offering.showSettings(false);
+    EXPECT_EQ(*dom.attr(withAction("toggle", "fullscreen"), "aria-checked"), "false") << "the page refused";
+    page = std::nullopt;
+    offering.showSettings(false);
+    EXPECT_EQ(withAction("toggle", "fullscreen"), "");
+}
+
 TEST_F(ScreensModal, LargerTextMarksThePageUntilSwitchedOffOrReset) {
     screens.showSettings(false);
     EXPECT_EQ(dom.elements.at("body").attrs["data-text"], "");
