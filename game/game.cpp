@@ -86,7 +86,7 @@ void Game::boot() {
     icons_ = buildIcons(env_.screen, env_.window.devicePixelRatio());
     fitSurface();  // resizes arrive through the window events registered below
     // Only the browser's page takes full screen: the desktop window is the game's own.
-    fullscreenOffered_ = env_.window.canFullscreen() && env_.meta && platformKind(env_.meta->page) == "web";
+    fullscreenOffered_ = env_.window.canFullscreen() && env_.meta && platformKind(env_.meta->page) == platformWeb;
     controller_.saved().load();
     controller_.applySound();
 

@@ -260,6 +260,7 @@ gameTest('larger text: every screen and the HUD fit a 360x520 window at 125 %', 
   const zoom = await page.locator('#screen').evaluate((e) => getComputedStyle(e).zoom);
   assert.equal(Number(zoom), 1.25);
   const visit = async (name) => {
+    await page.waitForTimeout(350);  // the screen's entry
     assert.deepEqual(await clipped(page), [], `${name} fits`);
     await s.shot(`large-text-${name}-360x520`);
   };
@@ -272,7 +273,8 @@ gameTest('larger text: every screen and the HUD fit a 360x520 window at 125 %', 
     await button(page, '← Back').click();
   }
   await page.locator('#ui [data-action="play"]').first().click();
-  await until(page, () => window.zl?.race?.state === 'race' || document.querySelector('#hud:not([hidden])'));
+  // After the countdown, whose numerals pop in wider than the window on purpose.
+  await until(page, () => document.querySelector('#hud:not([hidden]) #hud-count[hidden]'));
   await visit('hud');
   await page.click('#hud-pause');
   await page.waitForSelector('#ui .pause');
