@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "meta/catalogue.h"
-#include "platform/canvas.h"
 
 namespace zl {
+
+class Canvas;  // the preview's surface (platform/canvas.h): the views that read the hooks never draw
 
 struct GameHooks {
     std::string game{};      // the game's id: names its meta record and its page on the game server
