@@ -1,6 +1,7 @@
 // The sound engine's mixing graph, effect recipes and music scheduler (see audio_engine.h).
 #include "audio/audio_engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -55,9 +56,9 @@ void AudioEngine::unlock() {
         }
         master_ = ctx_->createGain(masterGain);
         ctx_->connect(master_, ctx_->destination());
-        sfx_ = ctx_->createGain(sfxGain);
+        sfx_ = ctx_->createGain(effectsGain());
         ctx_->connect(sfx_, master_);
-        mus_ = ctx_->createGain(musGain);
+        mus_ = ctx_->createGain(musicGain());
         ctx_->connect(mus_, master_);
     }
     if (ctx_->suspended()) ctx_->resume();
@@ -69,6 +70,17 @@ void AudioEngine::setSound(bool on) { sound_ = on; }
 void AudioEngine::setMusic(bool on) {
     music_ = on;
     if (!on) stopMusic();
+}
+
+double AudioEngine::effectsGain() const { return sfxGain * effectsVolume_ / 100.0; }
+double AudioEngine::musicGain() const { return musGain * musicVolume_ / 100.0; }
+
+void AudioEngine::setVolumes(int effects, int music) {
+    effectsVolume_ = std::clamp(effects, 0, 100);
+    musicVolume_ = std::clamp(music, 0, 100);
+    if (!ctx_) return;
+    ctx_->setGain(sfx_, effectsGain());
+    ctx_->setGain(mus_, musicGain());
 }
 
 bool AudioEngine::throttle(std::string_view key, double ms) {

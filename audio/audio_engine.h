@@ -44,6 +44,9 @@ public:
     void unlock();
     void setSound(bool on);
     void setMusic(bool on);  // off also stops the music
+    // The player's volumes in percent (0..100) scale the two buses: effects 1 x v/100, music
+    // 0.22 x v/100. Kept until the output opens.
+    void setVolumes(int effects, int music);
     void play(std::string_view name);
     void startMusic();
     void stopMusic();
@@ -62,6 +65,8 @@ public:
     bool sound() const { return sound_; }
     bool music() const { return music_; }
     bool musicRunning() const { return musicRunning_; }
+    double effectsGain() const;  // the effects bus's gain as set now
+    double musicGain() const;
     bool hasOutput() const { return ctx_ != nullptr; }
 
 private:
@@ -73,6 +78,7 @@ private:
     AudioNode master_, sfx_, mus_;
     bool sound_ = true;
     bool music_ = true;
+    int effectsVolume_ = 100, musicVolume_ = 100;  // %
     std::map<std::string, double, std::less<>> last_;  // throttle key -> ms it last passed
     bool musicRunning_ = false;
     double nextNote_ = 0;  // audio-clock seconds of the next music step to schedule

@@ -15,14 +15,14 @@ std::string keyPlace(std::string_view key, std::string_view code) {
     return std::string(key);
 }
 
-Command keyCommand(std::string_view place, bool racing) {
-    if (place == "KeyP") return Command::pause;
+Command keyCommand(std::string_view place, bool racing, const KeyBindings& keys) {
     if (racing) {
-        if (place == "Escape") return Command::pause;
-        if (place == "Space" || place == "ArrowUp" || place == "KeyW") return Command::boost;
+        if (keyDoes(keys, KeyAction::pause, place)) return Command::pause;
+        if (keyDoes(keys, KeyAction::boost, place)) return Command::boost;
         return Command::none;
     }
-    if (place == "Escape") return Command::back;
+    if (place == alwaysPauseKey) return Command::back;
+    if (keyDoes(keys, KeyAction::pause, place)) return Command::pause;  // resumes a paused race
     if (place == "ArrowUp") return Command::up;
     if (place == "ArrowDown") return Command::down;
     if (place == "ArrowLeft") return Command::left;

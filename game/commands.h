@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gamepad.h"
+#include "progress/key_bindings.h"
 
 namespace zl {
 
@@ -18,9 +19,9 @@ enum class Command { none, boost, pause, back, up, down, left, right, activate }
 // letters steer by where they sit and every layout plays alike. A key reported without its place
 // (some on-screen keyboards) is placed by its name.
 std::string keyPlace(std::string_view key, std::string_view code);
-// A key press in a running race, or anywhere else (menus and dialogs). Enter and Space outside a
-// race are the page's own: they press the focused button.
-Command keyCommand(std::string_view place, bool racing);
+// A key press in a running race, or anywhere else (menus and dialogs), with the player's keys.
+// Enter and Space outside a race are the page's own: they press the focused button.
+Command keyCommand(std::string_view place, bool racing, const KeyBindings& keys = {});
 
 inline constexpr double stickDeadZone = 0.15;
 inline constexpr double triggerPulled = 0.5;

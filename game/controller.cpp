@@ -17,7 +17,7 @@ constexpr std::size_t expectedTicks = 60 * 180;
 
 }  // namespace
 
-RaceController::RaceController(ControllerEnv env) : env_(std::move(env)) {}
+RaceController::RaceController(ControllerEnv env) : env_(std::move(env)) { input_.keys = &env_.save.settings.keys; }
 
 std::string RaceController::today() const { return utcDayKey(env_.clock.nowMs()); }
 
@@ -162,6 +162,10 @@ void RaceController::afterTicks(double frameSeconds) {
 void RaceController::playRaceEvents(Race& r) {
     for (std::size_t i = 0; i < r.events.size(); ++i) {
         EventKind kind = r.events[i].kind;
+        if (env_.save.settings.vibration) {
+            if (kind == EventKind::crash) env_.window.vibrate(crashVibrationMs, 1);
+            else if (kind == EventKind::boost) env_.window.vibrate(boostVibrationMs, 0.5);
+        }
         if (kind == EventKind::lap && r.state != RaceState::done) {
             env_.sound.play("lap");
             if (r.lap() == r.laps) screens_->toast("Final lap!", "trophy");
@@ -238,10 +242,16 @@ void RaceController::resumeSaved() {
     startRace(defOf(run->track), &*run);
 }
 
+void RaceController::applySound() {
+    const PlayerSettings& s = env_.save.settings;
+    env_.sound.setSound(s.sound);
+    env_.sound.setMusic(s.music);
+    env_.sound.setVolumes(s.effectsVolume, s.musicVolume);
+}
+
 void RaceController::persist() {
     saved_.write();
-    env_.sound.setSound(env_.save.settings.sound);
-    env_.sound.setMusic(env_.save.settings.music);
+    applySound();
     if (!env_.save.settings.music) env_.sound.stopMusic();
     else if (race_) env_.sound.startMusic();
 }

@@ -31,6 +31,9 @@ inline constexpr double resultsDelayMs = 1300;
 inline constexpr double steerHintDelayMs = 3300;
 inline constexpr double autosaveSeconds = 5;
 inline constexpr double rivalsHomeSeconds = 240;  // race time the results wait at most for the last rival
+// Short enough to feel as a knock, not a buzz: a rock hit, and a boost fired.
+inline constexpr int crashVibrationMs = 120;
+inline constexpr int boostVibrationMs = 60;
 
 // What the controller needs from the rest of the game.
 struct ControllerEnv {
@@ -80,6 +83,8 @@ public:
     void daily();
     void resumeSaved();
     void persist();
+    // Hands the save's sound switches and volumes to the sound engine.
+    void applySound();
     // Takes in the save another page of the game stored since (SharedRecord): every change to the
     // save starts with it, in the same task as its write. True when the save changed.
     bool takeInSave() { return saved_.takeIn(); }

@@ -13,6 +13,7 @@ public:
     void play(std::string_view name) override { engine_.play(name); }
     void setSound(bool on) override { engine_.setSound(on); }
     void setMusic(bool on) override { engine_.setMusic(on); }
+    void setVolumes(int effects, int music) override { engine_.setVolumes(effects, music); }
     void startMusic() override { engine_.startMusic(); }
     void stopMusic() override { engine_.stopMusic(); }
 

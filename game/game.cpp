@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/looks.h"
+#include "platform/detect.h"
 #include "platform/settings.h"
 #include "race/bot.h"
 
@@ -21,6 +22,13 @@ Game::Game(GameEnv env)
 
 Game::~Game() = default;
 
+namespace {
+
+// A sky look's colours in a region's sky roles (0 at 55 %, 1 bottom, 2 top).
+std::array<std::string, 3> skyColours(const Palette& p) { return {p.base, p.light, p.deep}; }
+
+}  // namespace
+
 GameHooks Game::hooks() {
     GameHooks h{.game = "zephlark",
                 .title = "zephlark",
@@ -36,12 +44,23 @@ GameHooks Game::hooks() {
         if (slot == "ship") {
             tintPlayerShip(env_.screen, sprites_, icons_, item ? std::string_view(item->palette.base) : defaultShipColor);
         } else if (slot == "sky") {
-            if (item) {
-                const Palette& p = item->palette;
-                renderer_->skyLook = SkyLook{item->id, {p.base, p.light, p.deep}};
-            }
+            if (item) renderer_->skyLook = SkyLook{item->id, skyColours(item->palette)};
             else renderer_->skyLook.reset();
         }
+    };
+    // The shop's preview: the look on the race's own ship and sky, the rest as the player has it.
+    h.preview = [this](std::string_view slot, const CatalogueItem& item, Canvas& surface, double w, double height) {
+        const auto& first = regions[0].sky;
+        std::array<std::string, 3> sky = renderer_->skyLook ? renderer_->skyLook->sky
+                                                            : std::array<std::string, 3>{std::string(first[0]),
+                                                                                         std::string(first[1]),
+                                                                                         std::string(first[2])};
+        std::string ship = icons_.shipColor;
+        if (slot == "ship") ship = item.palette.base;
+        else if (slot == "sky") sky = skyColours(item.palette);
+        else return false;
+        paintLookPreview(env_.screen, surface, w, height, sky, ship);
+        return true;
     };
     h.onClose = [this] {
         if (controller_.race()) return;
@@ -66,9 +85,10 @@ void Game::boot() {
     sprites_ = buildSprites(env_.screen);
     icons_ = buildIcons(env_.screen, env_.window.devicePixelRatio());
     fitSurface();  // resizes arrive through the window events registered below
+    // Only the browser's page takes full screen: the desktop window is the game's own.
+    fullscreenOffered_ = env_.window.canFullscreen() && env_.meta && platformKind(env_.meta->page) == platformWeb;
     controller_.saved().load();
-    env_.sound.setSound(save_.settings.sound);
-    env_.sound.setMusic(save_.settings.music);
+    controller_.applySound();
 
     ScreenEnv screenEnv{
         .icons = [this](std::string_view name) { return iconFor(name); },
@@ -76,6 +96,11 @@ void Game::boot() {
         .metaBar = [this] { return meta_.metaBar(); },
         .localeNumber = [this](long long n) { return env_.window.localeNumber(n); },
         .progressSetAside = [this] { return store_.takeSetAside(); },
+        .fullscreen = [this]() -> std::optional<bool> {
+            if (!fullscreenOffered_) return std::nullopt;
+            return env_.window.isFullscreen();
+        },
+        .setFullscreen = [this](bool on) { env_.window.setFullscreen(on); },
     };
     screens_ = std::make_unique<Screens>(env_.dom, env_.clock, save_, controller_.actions(), std::move(screenEnv));
     controller_.attach(*screens_);
@@ -244,8 +269,9 @@ void Game::onPointer(PointerPhase phase, int pointerId, double x) { controller_.
 // While the meta panel is open its keys are its own: none is held for the race.
 bool Game::onKeyDown(std::string_view key, std::string_view code) {
     const std::string place = keyPlace(key, code);
+    if (screens_->takeKey(place)) return true;  // the settings wait for the player's choice of a key
     if (!meta_.isOpen()) controller_.input().keyDown(place);
-    return command(keyCommand(place, controller_.running()));
+    return command(keyCommand(place, controller_.running(), save_.settings.keys));
 }
 
 void Game::onKeyUp(std::string_view key, std::string_view code) { controller_.input().keyUp(keyPlace(key, code)); }

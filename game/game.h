@@ -112,6 +112,7 @@ private:
     double lastFrame_ = 0;
     FrameRateWatch watch_;
     bool surfaceForRace_ = false;  // the surface is sized for a race (else for the demo)
+    bool fullscreenOffered_ = false;
     FixedTick raceTick_;
     int tickedRace_ = 0;  // the controller's race serial that raceTick_ belongs to
     ShipPlace ghostBefore_;  // the ghost before its last tick

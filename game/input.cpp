@@ -34,9 +34,15 @@ void PlayerInput::focusLost() {
 }
 
 double PlayerInput::steer() const {
+    static const KeyBindings ownKeys;
+    const KeyBindings& bound = keys ? *keys : ownKeys;
+    auto held = [&](KeyAction action) {
+        return std::any_of(keysDown_.begin(), keysDown_.end(),
+                           [&](const std::string& key) { return keyDoes(bound, action, key); });
+    };
     double s = 0;
-    if (keysDown_.contains("ArrowLeft") || keysDown_.contains("KeyA")) s -= 1;
-    if (keysDown_.contains("ArrowRight") || keysDown_.contains("KeyD")) s += 1;
+    if (held(KeyAction::left)) s -= 1;
+    if (held(KeyAction::right)) s += 1;
     if (pointerX_ && viewWidth > 0) s += std::clamp((*pointerX_ - viewWidth / 2) / (viewWidth * 0.22), -1.0, 1.0);
     s += padSteer_;
     return std::clamp(s, -1.0, 1.0);

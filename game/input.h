@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/window.h"
+#include "progress/key_bindings.h"
 #include "race/race.h"
 
 namespace zl {
@@ -34,6 +35,8 @@ public:
 
     int pointerId() const { return pointerId_; }
     double viewWidth = 0;  // layout units; set by the surface fit
+    const KeyBindings* keys = nullptr;  // the player's keys; none: the game's own
+
 
 private:
     std::set<std::string, std::less<>> keysDown_;  // places of the keys held

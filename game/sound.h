@@ -13,6 +13,7 @@ public:
     virtual void play(std::string_view name) = 0;
     virtual void setSound(bool on) = 0;
     virtual void setMusic(bool on) = 0;
+    virtual void setVolumes(int effects, int music) = 0;  // % of each bus's gain
     virtual void startMusic() = 0;
     virtual void stopMusic() = 0;
 };
@@ -23,6 +24,7 @@ public:
     void play(std::string_view) override {}
     void setSound(bool) override {}
     void setMusic(bool) override {}
+    void setVolumes(int, int) override {}
     void startMusic() override {}
     void stopMusic() override {}
 };

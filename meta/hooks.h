@@ -12,6 +12,8 @@
 
 namespace zl {
 
+class Canvas;  // the preview's surface (platform/canvas.h): the views that read the hooks never draw
+
 struct GameHooks {
     std::string game{};      // the game's id: names its meta record and its page on the game server
     std::string title{};     // in the views' texts and the share message
@@ -23,6 +25,9 @@ struct GameHooks {
     std::function<void(std::string_view slot, const CatalogueItem* item)> apply{};
     std::function<void()> onOpen{};  // the panel opens while it was hidden
     std::function<void()> onClose{};  // the panel has closed
+    // Draws a look as the game shows it, for the shop's preview, on a surface of w x h layout
+    // units; false: not drawn (the layer paints the look's tile instead).
+    std::function<bool(std::string_view slot, const CatalogueItem& item, Canvas& surface, double w, double h)> preview{};
 };
 
 }  // namespace zl

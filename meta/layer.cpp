@@ -184,6 +184,7 @@ MetaView MetaLayer::view() {
     if (m.season) v.claimable = store_->claimable(m.season->key, m.track);
     v.next = nextEvent(m.file, env_->time, now());
     v.shopTab = m.shopTab;
+    v.previewed = m.previewed;
     // Showing an active key makes it when there is none yet (right after "Get my quolma key").
     if (keyActive(env_->store))
         if (std::string key = playerKey(env_->store, env_->randomBytes); !key.empty()) {

@@ -80,6 +80,14 @@ MetaEffects buy(MetaModel& m, ActionArgs a) {
     return out;
 }
 
+// Only the game's own looks are previewed: an effect falls over the whole game already.
+MetaEffects preview(MetaModel& m, ActionArgs a) {
+    const CatalogueItem* item = findItem(m.items, a.arg);
+    if (!item || item->slot == fxSlot) return showing("shop");
+    m.previewed = item->id;
+    return showing("preview");
+}
+
 MetaEffects equip(MetaModel& m, ActionArgs a) {
     MetaEffects out;
     if (const CatalogueItem* item = findItem(m.items, a.arg)) out = m.equip(*item);
@@ -110,7 +118,7 @@ MetaEffects fxChoice(MetaModel& m, ActionArgs a) {
     return out;
 }
 
-constexpr std::array<std::pair<std::string_view, Rule>, 11> rules{{
+constexpr std::array<std::pair<std::string_view, Rule>, 12> rules{{
     {"season", [](MetaModel&, ActionArgs) { return showing("season"); }},
     {"shop", [](MetaModel&, ActionArgs) { return showing("shop"); }},
     {"daily", [](MetaModel&, ActionArgs) { return showing("daily"); }},
@@ -119,6 +127,7 @@ constexpr std::array<std::pair<std::string_view, Rule>, 11> rules{{
     {"take-daily", takeDaily},
     {"tab", shopTab},
     {"buy", buy},
+    {"preview", preview},
     {"equip", equip},
     {"unequip", unequip},
     {"fx", fxChoice},

@@ -63,6 +63,7 @@ public:
     Catalogue items;
     std::string tab = "season";     // the panel's view: "daily", "season" or "shop"
     std::string shopTab = "looks";  // the shop's tab: "looks", "season", "fx" or "key"
+    std::string previewed;          // the look the preview view shows (a catalogue id)
 };
 
 }  // namespace zl

@@ -29,6 +29,7 @@ void MetaPaint::paintPicture(const std::string& id, std::string_view request) {
 
     const Palette* palette = nullptr;
     std::string motif, style;
+    const CatalogueItem* shown = nullptr;  // a look the game may draw as it shows it
     if (what.starts_with("motif:")) {
         for (const SeasonDef& def : model_.file.seasons)
             if (def.id == what.substr(6)) {
@@ -37,11 +38,12 @@ void MetaPaint::paintPicture(const std::string& id, std::string_view request) {
                 style = "season";
                 break;
             }
-    } else if (what.starts_with("item:")) {
+    } else if (what.starts_with("item:") || what.starts_with("look:")) {
         if (const CatalogueItem* item = findItem(model_.items, what.substr(5))) {
             palette = &item->palette;
             motif = item->motif;
             style = item->style;
+            if (what.starts_with("look:")) shown = item;
         }
     }
     if (!palette) return;  // an unknown season or item leaves the picture blank
@@ -55,6 +57,8 @@ void MetaPaint::paintPicture(const std::string& id, std::string_view request) {
     ports_.dom.setStyle(id, "width", px);
     ports_.dom.setStyle(id, "height", px);
     surface->setTransform(ratio, 0, 0, ratio, 0, 0);
+    const GameHooks& hooks = model_.hooks;
+    if (shown && hooks.preview && hooks.preview(shown->slot, *shown, *surface, side, side)) return;
     paintItemTile(*surface, side, side, *palette, motif, style);
 }
 

@@ -19,7 +19,7 @@ MetaPanel::MetaPanel(Dom& dom, MetaModel& model, PanelHooks hooks)
 void MetaPanel::open(std::string_view name) {
     const bool anew = !shown_;
     if (anew && model_.hooks.onOpen) model_.hooks.onOpen();
-    model_.tab = name == "daily" || name == "shop" ? std::string(name) : "season";
+    model_.tab = name == "daily" || name == "shop" || name == "preview" ? std::string(name) : "season";
     shown_ = true;
     ui::Node panel = panelView(model_.tab, hooks_.view());
     focus_.show(model_.tab, panel);

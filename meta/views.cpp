@@ -185,11 +185,19 @@ bool currentSeasonReward(const CatalogueItem& item, const MetaView& v) {
     return (item.style == "season" || item.style == "night") && v.season && item.season == v.season->id;
 }
 
+// A look of the game's (not an effect) opens its preview from its picture.
+Node tilePicture(const CatalogueItem& item) {
+    if (item.slot == fxSlot) return picture("item:" + item.id, 96, item.name);
+    return metaButton("qm-pic-btn", "", "preview", item.id)
+        .attr("aria-label", "Preview " + item.name)
+        .add(picture("item:" + item.id, 96, ""));
+}
+
 Node itemTile(const CatalogueItem& item, const MetaView& v) {
     bool owned = v.owns(item.id);
     bool using_ = owned && inUse(item, v);
     Node tile = el("div", using_ ? "qm-tile using" : "qm-tile");
-    tile.push(picture("item:" + item.id, 96, item.name));
+    tile.push(tilePicture(item));
     tile.push(el("b", "qm-tile-name", item.name));
     if (item.note && !owned) tile.push(el("small", "qm-note", *item.note));
     if (using_) tile.push(metaButton("qm-small gold", "Using", "unequip", item.slot));
@@ -286,6 +294,25 @@ void keyTab(Node& body, const MetaView& v) {
     body.push(line("Your things from that key are added to this device. Gems and looks you already have here are kept."));
 }
 
+// The look as the game shows it, with what the player may do with it; Cancel changes nothing.
+Node previewBody(const MetaView& v) {
+    Node body = el("div", "qm-body qm-preview");
+    const CatalogueItem* item = findItem(v.items, v.previewed);
+    if (item) {
+        const bool owned = v.owns(item->id);
+        body.push(picture("look:" + item->id, 240, item->name + " as it looks in the race"));
+        body.push(el("b", "qm-tile-name", item->name));
+        if (item->note && !owned) body.push(el("small", "qm-note", *item->note));
+        if (owned && !inUse(*item, v)) body.push(metaButton("qm-big", "Use", "equip", item->id));
+        else if (owned) body.push(line("You are using this look."));
+        else if (currentSeasonReward(*item, v)) body.push(line("A reward of this season's track."));
+        else if (item->gems)
+            body.push(metaButton("qm-big", "Buy for " + groupNumber(*item->gems) + " gems", "buy", item->id));
+    }
+    body.push(metaButton("qm-link", "Cancel", "shop"));
+    return body;
+}
+
 Node shopBody(const MetaView& v) {
     Node body = el("div", "qm-body");
     Node tabs = el("div", "qm-tabs");
@@ -305,6 +332,7 @@ Node shopBody(const MetaView& v) {
 std::string viewTitle(std::string_view name, const MetaView& v) {
     if (name == "daily") return "Daily gift";
     if (name == "shop") return "Shop";
+    if (name == "preview") return "Preview";
     return v.season ? v.season->name + " season" : "Seasons";
 }
 
@@ -334,7 +362,7 @@ Node metaBar(const MetaView& v) {
 }
 
 Node panelView(std::string_view name, const MetaView& v) {
-    std::string view = name == "daily" || name == "shop" ? std::string(name) : "season";
+    std::string view = name == "daily" || name == "shop" || name == "preview" ? std::string(name) : "season";
     Node panel = el("div", "qm-panel qm-view-" + view)
                      .id("qm-panel")
                      .attr("role", "dialog")
@@ -344,6 +372,7 @@ Node panelView(std::string_view name, const MetaView& v) {
     panel.push(head(viewTitle(view, v), v));
     if (view == "daily") panel.push(dailyBody(v));
     else if (view == "shop") panel.push(shopBody(v));
+    else if (view == "preview") panel.push(previewBody(v));
     else panel.push(seasonBody(v));
     return panel;
 }

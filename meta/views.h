@@ -26,8 +26,9 @@ inline constexpr std::string_view metaEnterAttr = "data-qm-enter";
 // The My key tab's shown key, and its field for a key from another device.
 inline constexpr std::string_view keyTextId = "qm-keytext";
 inline constexpr std::string_view keyFieldId = "qm-keyin";
-// Placeholders: a picture's paint request ("item:<id>" or "motif:<season id>", a space, and its
-// layout side in pixels), and a progress fill's fraction (0 to 1).
+// Placeholders: a picture's paint request ("item:<id>" for a look's tile, "look:<id>" for the look
+// as the game shows it, or "motif:<season id>", a space, and its layout side in pixels), and a
+// progress fill's fraction (0 to 1).
 inline constexpr std::string_view paintAttr = "data-qm-paint";
 inline constexpr std::string_view fillAttr = "data-qm-fill";
 
@@ -43,6 +44,7 @@ struct MetaView {
     std::vector<Claimable> claimable{};  // of the current season
     std::optional<NextEvent> next{};
     std::string shopTab = "looks";
+    std::string previewed{};  // the look the preview view shows
     std::optional<std::string> key{};  // the active player key's display form; none without one
     std::string syncRefusal{};         // why the server refused this device's record, while that stands
 };
@@ -54,7 +56,8 @@ ui::Node metaButton(std::string_view classes, std::string_view text, std::string
 ui::Node picture(std::string_view request, int side, std::string_view label);
 
 ui::Node metaBar(const MetaView& v);
-// A view's panel, head row included: "daily", "season" or "shop" (anything else: the season view).
+// A view's panel, head row included: "daily", "season", "shop" or "preview" (anything else: the
+// season view).
 ui::Node panelView(std::string_view name, const MetaView& v);
 
 // The view's title as its head row shows it.

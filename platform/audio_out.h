@@ -38,6 +38,8 @@ public:
     virtual AudioNode createBufferSource(const std::vector<float>& samples) = 0;
     virtual void connect(AudioNode from, AudioNode to) = 0;
     virtual void release(AudioNode node) = 0;
+    // A gain node's value from now on, with no ramp (a bus's level; voices use the automation).
+    virtual void setGain(AudioNode node, double value) = 0;
 
     // Automation and scheduling, times on the audio clock
     virtual void setValueAtTime(AudioNode node, AudioParam param, double value, double time) = 0;

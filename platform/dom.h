@@ -66,6 +66,11 @@ public:
     // value, "") like a click.
     virtual void listenFieldKeys(std::string_view id, std::string_view enterAttr, std::string_view ns) = 0;
 
+    // A slider inside element id carrying ui::inputAttr, moved by the player, sends (ns, that
+    // attribute's value, the slider's value) at every step. The arrow keys on a slider move it and
+    // do not reach the window's key handling.
+    virtual void listenInputs(std::string_view id, std::string_view ns) = 0;
+
     // Keyboard and gamepad players. Focus goes into element id: to its first descendant carrying
     // markAttr, else to its first control that takes focus.
     virtual void focusInside(std::string_view id, std::string_view markAttr) = 0;

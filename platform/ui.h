@@ -20,6 +20,8 @@ inline constexpr std::string_view nsAttr = "data-ns";
 // buttons the second, so that the seasonal layer can add its share button and other games.
 inline constexpr std::string_view resultsAttr = "data-qm-end";
 inline constexpr std::string_view resultsRowAttr = "data-qm-end-row";
+// A slider's name: its moves are sent with its value (Dom::listenInputs), never as clicks.
+inline constexpr std::string_view inputAttr = "data-input";
 // The control that takes focus when a screen is shown (Dom::focusInside).
 inline constexpr std::string_view focusAttr = "data-focus";
 

@@ -41,6 +41,14 @@ public:
     virtual std::string localeNumber(long long n) = 0;
     virtual void capturePointer(int pointerId) = 0;  // to the drawing surface; failure ignored
     virtual void listen(WindowEvents& events) = 0;
+
+    // A short vibration of the device and of the pad, where they have one (strength 0..1);
+    // nothing elsewhere.
+    virtual void vibrate(int /*ms*/, double /*strength*/) {}
+    // The page's full screen, where the platform lets the page take it.
+    virtual bool canFullscreen() { return false; }
+    virtual bool isFullscreen() { return false; }
+    virtual void setFullscreen(bool /*on*/) {}  // asked on a player's press; a refusal is ignored
 };
 
 }  // namespace zl

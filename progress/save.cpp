@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "platform/json_read.h"
@@ -35,10 +36,64 @@ const Table<DailyRecord> dailyTable({
     codec::field<DailyRecord>("plays", &DailyRecord::plays, storedCount),
 }, &DailyRecord::extra);
 
-const Table<AudioSettings> settingsTable({
-    codec::field<AudioSettings>("sound", &AudioSettings::sound, codec::flag),
-    codec::field<AudioSettings>("music", &AudioSettings::music, codec::flag),
-}, &AudioSettings::extra);
+// A volume in percent; a stored number beyond 0..100 is held at the nearer end.
+std::optional<int> storedVolume(const json& v) {
+    auto d = codec::real(v);
+    if (!d) return std::nullopt;
+    return static_cast<int>(std::lround(std::clamp(*d, 0.0, static_cast<double>(fullVolume))));
+}
+
+const Table<SoundSwitches> switchesTable({
+    codec::field<SoundSwitches>("sound", &SoundSwitches::sound, codec::flag),
+    codec::field<SoundSwitches>("music", &SoundSwitches::music, codec::flag),
+});
+
+// Written only while muted; a stored value that is not both switches means not muted.
+codec::Member<PlayerSettings> mutedMember() {
+    return {"muted",
+            [](const PlayerSettings& s) -> std::optional<json> {
+                if (!s.muted) return std::nullopt;
+                return switchesTable.write(*s.muted);
+            },
+            [](const json& v, PlayerSettings& s) -> std::string {
+                SoundSwitches before;
+                if (!switchesTable.readAll(v, before).empty()) return "bad muted";
+                s.muted = before;
+                return "";
+            },
+            true};
+}
+
+// The chosen keys by action id; the game's own keys are not written.
+codec::Member<PlayerSettings> keysMember() {
+    return {"keys",
+            [](const PlayerSettings& s) -> std::optional<json> {
+                json out = json::object();
+                for (const KeyActionDef& def : keyActions)
+                    if (const std::string& key = s.keys.chosen[static_cast<std::size_t>(def.action)]; !key.empty())
+                        out[std::string(def.id)] = key;
+                return out;
+            },
+            [](const json& v, PlayerSettings& s) -> std::string {
+                if (!v.is_object()) return "bad keys";
+                for (const KeyActionDef& def : keyActions)
+                    if (auto it = v.find(def.id); it != v.end() && it->is_string())
+                        s.keys.chosen[static_cast<std::size_t>(def.action)] = it->get<std::string>();
+                dropImpossibleChoices(s.keys);
+                return "";
+            }};
+}
+
+const Table<PlayerSettings> settingsTable({
+    codec::field<PlayerSettings>("sound", &PlayerSettings::sound, codec::flag),
+    codec::field<PlayerSettings>("music", &PlayerSettings::music, codec::flag),
+    codec::field<PlayerSettings>("effectsVolume", &PlayerSettings::effectsVolume, storedVolume),
+    codec::field<PlayerSettings>("musicVolume", &PlayerSettings::musicVolume, storedVolume),
+    mutedMember(),
+    keysMember(),
+    codec::field<PlayerSettings>("largeText", &PlayerSettings::largeText, codec::flag),
+    codec::field<PlayerSettings>("vibration", &PlayerSettings::vibration, codec::flag),
+}, &PlayerSettings::extra);
 
 const Table<SaveData> saveTable({
     codec::field<SaveData>("v", &SaveData::v, codec::whole),
@@ -149,6 +204,18 @@ bool buyPerk(SaveData& save, std::string_view id) {
 }
 
 void resetSave(SaveData& save) { save = defaultSave(); }
+
+void setMuted(PlayerSettings& settings, bool on) {
+    if (on == settings.muted.has_value()) return;
+    if (on) {
+        settings.muted = SoundSwitches{settings.sound, settings.music};
+        settings.sound = settings.music = false;
+    } else {
+        settings.sound = settings.muted->sound;
+        settings.music = settings.muted->music;
+        settings.muted.reset();
+    }
+}
 
 Perks perksOf(const SaveData& save) {
     Perks perks;

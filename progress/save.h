@@ -1,5 +1,5 @@
 // SaveData: the game's own progress record (places, times, coins, garage, today's daily sprint,
-// counters, audio switches), its stored JSON form under "zephlark.save.v1", and the small pure
+// counters, the player's settings), its stored JSON form under "zephlark.save.v1", and the small pure
 // rules the screens and the race controller derive from it. Seasonal progress does not live here.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/store.h"
+#include "progress/key_bindings.h"
 #include "race/race.h"
 
 namespace zl {
@@ -27,12 +28,27 @@ struct DailyRecord {
     bool operator==(const DailyRecord&) const = default;
 };
 
-struct AudioSettings {
+inline constexpr int fullVolume = 100;
+
+// The two sound switches as they stood before the pause screen's mute.
+struct SoundSwitches {
     bool sound = true;
     bool music = true;
+    bool operator==(const SoundSwitches&) const = default;
+};
+
+struct PlayerSettings {
+    bool sound = true;  // sound effects are played
+    bool music = true;  // music is played
+    int effectsVolume = fullVolume;  // % of the effects bus's gain, 0..100
+    int musicVolume = fullVolume;    // % of the music bus's gain, 0..100
+    std::optional<SoundSwitches> muted;  // while muted: the switches to put back
+    KeyBindings keys;
+    bool largeText = false;  // the screens' and the HUD's type at 125 %
+    bool vibration = true;   // short vibrations on a rock hit and a boost, where the device has them
     nlohmann::ordered_json extra = nlohmann::ordered_json::object();
 
-    bool operator==(const AudioSettings&) const = default;
+    bool operator==(const PlayerSettings&) const = default;
 };
 
 // Members are written in declaration order; unknown stored members follow them, in stored order.
@@ -47,7 +63,7 @@ struct SaveData {
     int races = 0;     // races started (restarts and resumptions included)
     int wins = 0;      // track races won; daily sprints do not count
     int crystals = 0;  // crystals collected in all races
-    AudioSettings settings;
+    PlayerSettings settings;
     nlohmann::ordered_json extra = nlohmann::ordered_json::object();  // stored members we do not know
 
     bool operator==(const SaveData&) const = default;
@@ -104,6 +120,9 @@ const PerkDef* findPerk(std::string_view id);  // nullptr for an unknown id
 int perkLevel(const SaveData& save, std::string_view id);
 bool buyPerk(SaveData& save, std::string_view id);  // true: bought (the caller persists)
 void resetSave(SaveData& save);                     // back to defaults in place (the caller persists)
+// The pause screen's mute: both switches off, then back as they were. A switch flipped while
+// muted ends the mute (the player chose).
+void setMuted(PlayerSettings& settings, bool on);
 Perks perksOf(const SaveData& save);
 
 }  // namespace zl

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/settings.h"
+#include "progress/settings_view.h"
 
 namespace zl {
 
@@ -46,16 +47,6 @@ ui::Node title(std::string_view text, std::string_view classes = "title") {
 
 // The control that takes focus when its screen is shown anew.
 ui::Node focused(ui::Node control) { return std::move(control).attr(ui::focusAttr, ""); }
-
-// Keys or pad buttons and what they do, as a list of pairs.
-ui::Node controlsCard(std::string_view heading, std::initializer_list<std::pair<std::string_view, std::string_view>> rows,
-                      std::string_view note = {}) {
-    ui::Node list = el("dl", "controls");
-    for (auto [keys, does] : rows) list.push(el("div", "control").add(el("dt", "", keys)).add(el("dd", "", does)));
-    ui::Node card = el("div", "card keys").add(el("h3", "keys-title", heading)).add(std::move(list));
-    if (!note.empty()) card.push(el("p", "keys-note", note));
-    return card;
-}
 
 }  // namespace
 
@@ -291,21 +282,8 @@ Screen howScreen(const ScreenState& s) {
     screen.push(el("p", "card note",
                    "Win a race for 3 stars, 2nd place for 2, 3rd for 1. Finish in the top 3 to open the next track. "
                    "Leaving the road through the clouds slows you down."));
-    screen.push(controlsCard("Keyboard",
-                             {{"← → or A D", "Steer"},
-                              {"Space, ↑ or W", "Boost"},
-                              {"Esc or P", "Pause and resume"},
-                              {"Tab or arrow keys", "Move between buttons"},
-                              {"Enter or Space", "Press the button"},
-                              {"Esc", "Go back, close a panel"}},
-                             "Letter keys count by their place: on an AZERTY keyboard Q, D and Z do the same."));
-    if (s.pad)
-        screen.push(controlsCard("Gamepad", {{"Left stick or d-pad", "Steer"},
-                                             {"A or right trigger", "Boost"},
-                                             {"Start", "Pause and resume"},
-                                             {"D-pad", "Move between buttons"},
-                                             {"A", "Press the button"},
-                                             {"B", "Go back, close a panel"}}));
+    screen.push(keyboardControls(s.save.settings.keys));
+    screen.push(padControls(s.pad));
     return {std::move(screen), ScreenMode::plain, "menu"};
 }
 
@@ -314,15 +292,13 @@ Screen settingsScreen(const ScreenState& s, bool fromPause) {
     ui::Node screen = screenRoot("settings");
     screen.push(topBar(s, fromPause ? "back-pause" : "menu", false));
     screen.push(title("Settings"));
-    auto switchRow = [](std::string_view label, std::string_view member, bool on) {
-        return ui::button("switch-row", {}, "toggle", member)
-            .attr("role", "switch")
-            .attr("aria-checked", on ? "true" : "false")
-            .add(el("span", "switch-label", label))
-            .add(el("span", on ? "switch on" : "switch").add(el("span", "knob")));
-    };
     screen.push(switchRow("Sound effects", "sound", save.settings.sound));
     screen.push(switchRow("Music", "music", save.settings.music));
+    screen.push(volumeSliders(save.settings));
+    screen.push(switchRow("Larger text", "largeText", save.settings.largeText));
+    screen.push(switchRow("Vibration", "vibration", save.settings.vibration));
+    if (s.fullscreen) screen.push(switchRow("Full screen", "fullscreen", *s.fullscreen));
+    screen.push(keysSection(save.settings.keys, s.keys));
     if (!fromPause) {
         if (s.setAside)
             screen.push(el("p", "lead set-aside", progressSetAsideLine));
@@ -333,12 +309,13 @@ Screen settingsScreen(const ScreenState& s, bool fromPause) {
     return {std::move(screen), fromPause ? ScreenMode::modal : ScreenMode::plain, fromPause ? "back-pause" : "menu"};
 }
 
-Screen pauseScreen() {
+Screen pauseScreen(const ScreenState& s) {
     ui::Node screen = screenRoot("pause");
     screen.push(title("Paused"));
     screen.push(focused(ui::button("btn big primary", "Resume", "resume")));
     screen.push(ui::button("btn", "Restart race", "restart"));
-    screen.push(ui::button("btn", "Settings", "pause-settings"));
+    screen.push(row(ui::button("btn", "Settings", "pause-settings"),
+                    ui::button("btn", s.save.settings.muted ? "Unmute" : "Mute", "mute")));
     screen.push(ui::button("btn ghost danger", "Leave race", "quit"));
     return {std::move(screen), ScreenMode::modal, "resume"};
 }

@@ -15,6 +15,7 @@
 #include "progress/finish.h"
 #include "progress/hud_view.h"
 #include "progress/save.h"
+#include "progress/settings_view.h"
 #include "race/catalogue.h"
 
 namespace zl {
@@ -40,6 +41,8 @@ struct ScreenState {
     std::string saved{};     // the resume hint, e.g. "Prism Bay · lap 2 of 3"; empty: no stored run
     bool pad = false;        // a gamepad is connected
     bool setAside = false;   // stored progress was set aside: the settings say so (once)
+    KeyChoosing keys{};      // the settings' choosing of a key
+    std::optional<bool> fullscreen{};  // the full-screen switch: none where it is not offered
     std::optional<ui::Node> metaBar{};  // the seasonal layer's bar, for the menu
 };
 
@@ -60,7 +63,7 @@ Screen tracksScreen(const ScreenState& s, int region);  // region in range
 Screen garageScreen(const ScreenState& s);
 Screen howScreen(const ScreenState& s);
 Screen settingsScreen(const ScreenState& s, bool fromPause);
-Screen pauseScreen();
+Screen pauseScreen(const ScreenState& s);
 Screen resultsScreen(const ScreenState& s, const RaceResult& result);
 
 // The shared pieces of the screens.

@@ -14,12 +14,15 @@ Screens::Screens(Dom& dom, Clock& clock, SaveData& save, ScreenActions act, Scre
     dom_.setHidden(layer, true);
     dom_.listenClicks(layer, ns);
     dom_.onClick(ns, [this](std::string_view action, std::string_view arg) { click(action, arg); });
+    dom_.listenInputs(layer, "screens-input");
+    dom_.onClick("screens-input", [this](std::string_view name, std::string_view value) { slide(name, value); });
     // The pause button acts on its click; the boost button on the press itself.
     dom_.listenClicks(hudId::layer, "hud");
     dom_.onClick("hud", [this](std::string_view action, std::string_view) {
         if (action == "pause") onPause();
     });
     dom_.listenPress(hudId::boost, "hud-press", "boost");
+    showTextSize();
     dom_.onClick("hud-press", [this](std::string_view, std::string_view) {
         if (this->act.boost) this->act.boost();
     });
@@ -31,7 +34,8 @@ ScreenState Screens::state() const {
                        .localeNumber = env_.localeNumber,
                        .today = utcDayKey(clock_.nowMs()),
                        .saved = saved,
-                       .pad = pad_};
+                       .pad = pad_,
+                       .keys = keyChoosing_};
 }
 
 void Screens::set(Screen screen) {
@@ -59,6 +63,8 @@ void Screens::set(Screen screen) {
     for (const StyleValue& v : screen.styles) dom_.setStyle(v.id, v.property, v.value);
 }
 
+void Screens::showTextSize() { dom_.setBodyData("text", save.settings.largeText ? "large" : ""); }
+
 void Screens::showMenu() {
     hud_.hide();
     regionView = nextTrack(save) / tracksPerRegion;
@@ -81,10 +87,12 @@ void Screens::showSettings(bool fromPause) {
     ScreenState s = state();
     // Asked only where the line shows: the answer is true once.
     if (!fromPause) s.setAside = env_.progressSetAside && env_.progressSetAside();
+    if (env_.fullscreen) s.fullscreen = env_.fullscreen();
+    if (s.fullscreen && fullscreenAsked_) s.fullscreen = std::exchange(fullscreenAsked_, std::nullopt);
     set(settingsScreen(s, fromPause));
 }
 
-void Screens::showPause() { set(pauseScreen()); }
+void Screens::showPause() { set(pauseScreen(state())); }
 
 void Screens::showResults(const RaceResult& result) {
     hud_.hide();
@@ -150,6 +158,7 @@ void Screens::reset() {
         return;
     }
     resetSave(save);
+    showTextSize();
     if (act.persist) act.persist();
     if (act.menu) act.menu();
 }
@@ -161,11 +170,77 @@ void Screens::closeThen(const std::function<void()>& then) {
 }
 
 void Screens::toggleSetting(std::string_view name) {
-    if (name == "sound") save.settings.sound = !save.settings.sound;
-    else if (name == "music") save.settings.music = !save.settings.music;
-    else return;
+    PlayerSettings& s = save.settings;
+    if (name == "fullscreen") {
+        // The page's, not the save's: the browser leaves full screen on its own too (Escape).
+        const std::optional<bool> now = env_.fullscreen ? env_.fullscreen() : std::nullopt;
+        if (!now || !env_.setFullscreen) return;
+        fullscreenAsked_ = !*now;
+        env_.setFullscreen(!*now);
+        return showSettingsAgain();
+    }
+    if (name == "largeText") {
+        s.largeText = !s.largeText;
+        showTextSize();
+    } else if (name == "vibration") {
+        s.vibration = !s.vibration;
+    } else {
+        if (name == "sound") s.sound = !s.sound;
+        else if (name == "music") s.music = !s.music;
+        else return;
+        s.muted.reset();  // the player chose: the mute's memory is over
+    }
     if (act.persist) act.persist();
-    showSettings(hud_.visible());
+    showSettingsAgain();
+}
+
+void Screens::toggleMute() {
+    setMuted(save.settings, !save.settings.muted);
+    if (act.persist) act.persist();
+    showPause();
+}
+
+void Screens::slide(std::string_view name, std::string_view value) {
+    int* volume = name == effectsVolumeInput ? &save.settings.effectsVolume
+                  : name == musicVolumeInput ? &save.settings.musicVolume
+                                             : nullptr;
+    const auto v = parseIndex(value);
+    if (!volume || !v) return;
+    if (act.takeIn) act.takeIn();
+    *volume = std::min(*v, fullVolume);
+    if (act.persist) act.persist();
+    // The slider stays as the player holds it: only its shown value is written.
+    dom_.setText(std::string(name) + "-value", volumeText(*volume));
+}
+
+void Screens::chooseKeyFor(std::string_view action) {
+    const KeyActionDef* def = findKeyAction(action);
+    if (!def || keyChoosing_.action == action) {
+        keyChoosing_ = {};  // pressed again: the choice is called off
+    } else {
+        keyChoosing_.action = std::string(action);
+        keyChoosing_.line = "Press a key for " + std::string(def->label) + ".";
+    }
+    showSettingsAgain();
+}
+
+bool Screens::takeKey(std::string_view place) {
+    if (keyChoosing_.action.empty() || shown_ != "settings") return false;
+    const KeyActionDef* def = findKeyAction(keyChoosing_.action);
+    if (act.takeIn) act.takeIn();
+    KeyChoiceOutcome outcome = chooseKey(save.settings.keys, def->action, place);
+    keyChoosing_.line = outcome.line;
+    if (outcome.result != KeyChoice::inUse) keyChoosing_.action.clear();  // a refused key may be followed by another
+    if (outcome.result == KeyChoice::taken && act.persist) act.persist();
+    showSettingsAgain();
+    return place != "Tab";  // Tab still moves the focus
+}
+
+void Screens::defaultKeys() {
+    save.settings.keys = {};
+    keyChoosing_.line = "The game's own keys are back.";
+    if (act.persist) act.persist();
+    showSettingsAgain();
 }
 
 void Screens::buy(std::string_view perk) {
@@ -181,6 +256,7 @@ void Screens::click(std::string_view action, std::string_view arg) {
     if (env_.sound) env_.sound("ui");
     if (act.takeIn) act.takeIn();
     focus_.used(action, arg);
+    if (action != "choose-key") keyChoosing_ = {};  // any other press calls a choice off
     using Handler = void (*)(Screens&, std::string_view arg);
     static constexpr std::pair<std::string_view, Handler> actions[] = {
         {"tracks", [](Screens& s, std::string_view a) { s.showTracks(parseIndex(a).value_or(s.regionView)); }},
@@ -197,6 +273,9 @@ void Screens::click(std::string_view action, std::string_view arg) {
         {"how", [](Screens& s, std::string_view) { s.showHow(); }},
         {"perk", [](Screens& s, std::string_view a) { s.buy(a); }},
         {"toggle", [](Screens& s, std::string_view a) { s.toggleSetting(a); }},
+        {"choose-key", [](Screens& s, std::string_view a) { s.chooseKeyFor(a); }},
+        {"default-keys", [](Screens& s, std::string_view) { s.defaultKeys(); }},
+        {"mute", [](Screens& s, std::string_view) { s.toggleMute(); }},
         {"reset", [](Screens& s, std::string_view) { s.reset(); }},
         {"resume", [](Screens& s, std::string_view) { s.closeThen(s.act.resume); }},
         {"pause-settings", [](Screens& s, std::string_view) { s.showSettings(true); }},

@@ -43,6 +43,10 @@ struct ScreenEnv {
     std::function<std::string(long long)> localeNumber;
     // True once after stored progress could not be read and was set aside: the settings say so.
     std::function<bool()> progressSetAside;
+    // The page's full screen where the settings offer it (the browser's page, when it may take
+    // it): whether it is on; none where it is not offered. Empty: never offered.
+    std::function<std::optional<bool>()> fullscreen{};
+    std::function<void(bool)> setFullscreen{};
 };
 
 class Screens {
@@ -92,6 +96,11 @@ public:
 
     // The screen layer's click dispatcher.
     void click(std::string_view action, std::string_view arg);
+    // A slider moved: its name (ui::inputAttr) and value.
+    void slide(std::string_view name, std::string_view value);
+    // A key pressed while the settings wait for the player's choice of a key: true when the
+    // settings took it (the key does nothing else then).
+    bool takeKey(std::string_view place);
 
 private:
     ScreenState state() const;  // what the views read, as it stands now
@@ -99,6 +108,11 @@ private:
     void closeThen(const std::function<void()>& then);
     void toggleSetting(std::string_view name);
     void buy(std::string_view perk);
+    void chooseKeyFor(std::string_view action);
+    void defaultKeys();
+    void toggleMute();
+    void showSettingsAgain() { showSettings(hud_.visible()); }
+    void showTextSize();  // the page's type as the settings say
 
     Dom& dom_;
     Clock& clock_;
@@ -111,6 +125,8 @@ private:
     std::string back_;   // its way back's action
     ui::FocusTrail focus_{ui::actionAttr, ui::argAttr};
     bool pad_ = false;   // a gamepad is connected
+    KeyChoosing keyChoosing_;  // the settings' choosing of a key
+    std::optional<bool> fullscreenAsked_;  // shown on the switch until the page has it
 };
 
 }  // namespace zl

@@ -447,4 +447,23 @@ void tintPlayerShip(Canvas& factory, SpriteSet& sprites, Icons& icons, std::stri
     if (!icons.ship.empty()) icons.ship = shipIcon(factory, color, icons.scale);
 }
 
+void paintLookPreview(Canvas& factory, Canvas& target, double w, double h, const std::array<std::string, 3>& sky,
+                      std::string_view shipColor) {
+    Gradient g = target.createLinearGradient(0, 0, 0, h);
+    target.addColorStop(g, 0, sky[2]);
+    target.addColorStop(g, 0.55, sky[0]);
+    target.addColorStop(g, 1, sky[1]);
+    target.setFillStyle(g);
+    target.fillRect(0, 0, w, h);
+    target.releaseGradient(g);
+    target.setGlobalAlpha(0.85);
+    Image cloud = drawCloudPuff(factory, "#ffffff");
+    target.drawImage(*cloud, -0.1 * w, 0.62 * h, 1.2 * w, 0.5 * h);
+    target.setGlobalAlpha(1);
+    // The ship's picture is 256 x 170 units: drawn at the preview's pixel scale, wide as 70 % of it.
+    const double side = 0.7 * w;
+    Image ship = drawShip(factory, shipColor, 0.4, 1, std::max(0.25, 2 * side / 256));
+    target.drawImage(*ship, (w - side) / 2, 0.52 * h - side * 170 / 256 / 2, side, side * 170 / 256);
+}
+
 }  // namespace zl

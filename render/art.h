@@ -67,4 +67,10 @@ std::string fitIcon(Canvas& factory, const Canvas& image, int w = 128, int h = 1
 // and, once the icons exist, the ship icon at the icons' scale.
 void tintPlayerShip(Canvas& factory, SpriteSet& sprites, Icons& icons, std::string_view color = defaultShipColor);
 
+// A look as the race shows it, for the shop's preview: the sky (colours in a region's sky roles:
+// 0 at 55 %, 1 bottom, 2 top) with a cloud bank, and the player's ship in `shipColor` flying over
+// it, drawn on `target` across w x h layout units.
+void paintLookPreview(Canvas& factory, Canvas& target, double w, double h, const std::array<std::string, 3>& sky,
+                      std::string_view shipColor);
+
 }  // namespace zl

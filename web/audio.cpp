@@ -15,6 +15,7 @@ int zl_audio_bandpass(double frequency, double q);
 int zl_audio_buffer_source(const float* samples, int length);
 void zl_audio_connect(int from, int to);
 void zl_audio_release(int node);
+void zl_audio_set_gain(int node, double value);
 void zl_audio_set_value(int node, int param, double value, double time);  // param 0: gain, 1: frequency
 void zl_audio_ramp(int node, int param, double value, double time);
 void zl_audio_start(int node, double time);
@@ -61,6 +62,7 @@ AudioNode WebAudioOut::createBufferSource(const std::vector<float>& samples) {
 
 void WebAudioOut::connect(AudioNode from, AudioNode to) { zl_audio_connect(from.id, to.id); }
 void WebAudioOut::release(AudioNode node) { zl_audio_release(node.id); }
+void WebAudioOut::setGain(AudioNode node, double value) { zl_audio_set_gain(node.id, value); }
 
 void WebAudioOut::setValueAtTime(AudioNode node, AudioParam param, double value, double time) {
     zl_audio_set_value(node.id, paramCode(param), value, time);

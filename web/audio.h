@@ -26,6 +26,7 @@ public:
     AudioNode createBufferSource(const std::vector<float>& samples) override;
     void connect(AudioNode from, AudioNode to) override;
     void release(AudioNode node) override;
+    void setGain(AudioNode node, double value) override;
     void setValueAtTime(AudioNode node, AudioParam param, double value, double time) override;
     void exponentialRampToValueAtTime(AudioNode node, AudioParam param, double value, double time) override;
     void start(AudioNode source, double time) override;

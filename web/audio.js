@@ -123,6 +123,11 @@ var zlAudioLibrary = {
     }
   },
 
+  // A bus's level: set as the gain's value, which holds from now on (no automation on buses).
+  zl_audio_set_gain: function(h, value) {
+    zlAudio.guard(function() { zlAudio.nodes[h].gain.value = value; });
+  },
+
   zl_audio_set_value: function(h, which, value, time) {
     zlAudio.guard(function() { zlAudio.param(h, which).setValueAtTime(value, time); });
   },

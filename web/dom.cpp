@@ -35,6 +35,7 @@ int zl_dom_select(const char* id, int idLength);
 void zl_dom_listen_fields(const char* id, int idLength, const char* attr, int attrLength, const char* ns,
                           int nsLength);
 void zl_dom_listen_clicks(const char* id, int idLength, const char* ns, int nsLength);
+void zl_dom_listen_inputs(const char* id, int idLength, const char* ns, int nsLength);
 void zl_dom_listen_press(const char* id, int idLength, const char* ns, int nsLength, const char* action,
                          int actionLength);
 void zl_dom_focus_inside(const char* id, int idLength, const char* attr, int attrLength);
@@ -171,6 +172,10 @@ bool WebDom::selectText(std::string_view id) { return zl_dom_select(id.data(), b
 void WebDom::listenFieldKeys(std::string_view id, std::string_view enterAttr, std::string_view ns) {
     zl_dom_listen_fields(id.data(), byteLength(id), enterAttr.data(), byteLength(enterAttr), ns.data(),
                          byteLength(ns));
+}
+
+void WebDom::listenInputs(std::string_view id, std::string_view ns) {
+    zl_dom_listen_inputs(id.data(), byteLength(id), ns.data(), byteLength(ns));
 }
 
 void WebDom::listenClicks(std::string_view id, std::string_view ns) {

@@ -41,6 +41,7 @@ public:
     void onClick(std::string_view ns, ClickHandler handler) override;
     void listenPage(std::string_view actionAttr, std::string_view argAttr, std::string_view ns) override;
     void listenFieldKeys(std::string_view id, std::string_view enterAttr, std::string_view ns) override;
+    void listenInputs(std::string_view id, std::string_view ns) override;
     void focusInside(std::string_view id, std::string_view markAttr) override;
     bool moveFocus(std::string_view id, FocusMove move) override;
     bool clickFocused(std::string_view id) override;

@@ -237,6 +237,23 @@ var zlDomLibrary = {
     });
   },
 
+  // Sliders: every step sends its value; keys that move a slider stay with it.
+  zl_dom_listen_inputs: function (id, idLength, ns, nsLength) {
+    var layer = zlDom.el(id, idLength);
+    if (!layer) return;
+    var name = zlText.read(ns, nsLength);
+    var moves = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown'];
+    layer.addEventListener('input', function (ev) {
+      var field = ev.target;
+      if (field instanceof HTMLInputElement && field.hasAttribute('data-input'))
+        zlDom.send(name, field.getAttribute('data-input'), field.value);
+    });
+    layer.addEventListener('keydown', function (ev) {
+      if (ev.target instanceof HTMLInputElement && ev.target.type === 'range' && moves.indexOf(ev.key) >= 0)
+        ev.stopPropagation();
+    });
+  },
+
   zl_dom_listen_clicks: function (id, idLength, ns, nsLength) {
     var layer = zlDom.el(id, idLength);
     if (!layer) return;

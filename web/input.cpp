@@ -20,6 +20,10 @@ char* zl_window_query(int* length);  // freed here
 char* zl_window_locale_number(double n, int* length);  // freed here
 void zl_window_capture(int pointerId);
 void zl_window_listen();
+void zl_window_vibrate(int ms, double strength);
+int zl_window_can_fullscreen();
+int zl_window_is_fullscreen();
+void zl_window_set_fullscreen(int on);
 
 // phase: 0 down, 1 move, 2 up, 3 cancel
 EMSCRIPTEN_KEEPALIVE void zl_input_pointer(int phase, int pointerId, double x) {
@@ -81,6 +85,10 @@ std::string WebWindow::localeNumber(long long n) {
 }
 
 void WebWindow::capturePointer(int pointerId) { zl_window_capture(pointerId); }
+void WebWindow::vibrate(int ms, double strength) { zl_window_vibrate(ms, strength); }
+bool WebWindow::canFullscreen() { return zl_window_can_fullscreen() != 0; }
+bool WebWindow::isFullscreen() { return zl_window_is_fullscreen() != 0; }
+void WebWindow::setFullscreen(bool on) { zl_window_set_fullscreen(on ? 1 : 0); }
 
 void WebWindow::listen(WindowEvents& sinkEvents) {
     bool first = events == nullptr;

@@ -20,6 +20,10 @@ public:
     std::string localeNumber(long long n) override;
     void capturePointer(int pointerId) override;
     void listen(WindowEvents& events) override;
+    void vibrate(int ms, double strength) override;
+    bool canFullscreen() override;
+    bool isFullscreen() override;
+    void setFullscreen(bool on) override;
 
     WindowEvents* events = nullptr;
 };

@@ -45,6 +45,38 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // The phone's vibration and the pads' rumble, where the browser offers them.
+  zl_window_vibrate: function (ms, strength) {
+    try {
+      if (navigator.vibrate) navigator.vibrate(ms);
+    } catch (e) {}
+    try {
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      for (var i = 0; i < pads.length; i++) {
+        var actuator = pads[i] && pads[i].vibrationActuator;
+        if (!actuator || !actuator.playEffect) continue;
+        var done = actuator.playEffect('dual-rumble', { duration: ms, strongMagnitude: strength, weakMagnitude: strength });
+        if (done && done.catch) done.catch(function () {});
+      }
+    } catch (e) {}
+  },
+
+  zl_window_can_fullscreen: function () {
+    return document.fullscreenEnabled && document.documentElement.requestFullscreen ? 1 : 0;
+  },
+
+  zl_window_is_fullscreen: function () {
+    return document.fullscreenElement ? 1 : 0;
+  },
+
+  zl_window_set_fullscreen: function (on) {
+    try {
+      var done = on ? document.documentElement.requestFullscreen()
+                    : document.fullscreenElement ? document.exitFullscreen() : null;
+      if (done && done.catch) done.catch(function () {});
+    } catch (e) {}
+  },
+
   zl_window_listen__deps: ['$zlText'],
   zl_window_listen: function () {
     var surface = document.getElementById('game');

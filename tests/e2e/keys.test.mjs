@@ -71,8 +71,8 @@ gameTest('the keyboard alone plays a whole game, from the first menu through a r
   await key('ArrowDown', 'daily:');
   await key('ArrowDown', 'how:');
   await key('Space', 'menu:');
-  const how = await page.locator('#ui .keys').innerText();
-  for (const listed of ['← → or A D', 'Space, ↑ or W', 'Esc or P', 'Tab or arrow keys', 'Enter or Space'])
+  const how = await page.locator('#ui .keys').first().innerText();
+  for (const listed of ['← or A', '→ or D', 'Space, ↑ or W', 'Esc or P', 'Tab or arrow keys', 'Enter or Space'])
     assert.ok(how.includes(listed), `How to play lists ${listed}`);
   await key('Escape', 'how:');
 
@@ -177,12 +177,11 @@ gameTest('a gamepad plays a whole game, and How to play names its controls while
 
   await s.open('?debug');
   await page.click('#ui [data-action="how"]');
-  assert.equal(await page.locator('#ui .keys').count(), 1, 'only the keyboard without a pad');
-  await plug(true);
-  await until(page, () => document.querySelectorAll('#ui .keys').length === 2);
   const pad = await page.locator('#ui .keys').nth(1).innerText();
-  for (const listed of ['Left stick or d-pad', 'A or right trigger', 'Start', 'B'])
-    assert.ok(pad.includes(listed), `How to play names ${listed}`);
+  for (const listed of ['Left stick or d-pad', 'A or right trigger', 'Start', 'B', 'Plug in a gamepad'])
+    assert.ok(pad.includes(listed), `How to play names ${listed} before a pad connects`);
+  await plug(true);
+  await until(page, () => document.querySelectorAll('#ui .keys')[1].innerText.includes('A gamepad is connected.'));
   await press('b', 'how:');
   await press('up', 'daily:');
   await press('down', 'how:');
@@ -221,3 +220,77 @@ gameTest('a gamepad plays a whole game, and How to play names its controls while
   await press('b');
   assert.equal(await shown(page), 'menu');
 }, { timeout: 240000, width: 360, height: 520 });
+
+gameTest('chosen keys steer and the old ones do not; Escape and a key in use cannot be taken', async (s) => {
+  const { page } = s;
+  await page.addInitScript(() => {
+    window.zlVibrations = [];
+    navigator.vibrate = (ms) => window.zlVibrations.push(ms) > 0;
+  });
+  await s.open('?debug');
+  await page.click('#ui [data-action="settings"]');
+  const row = (action) => page.locator(`#ui [data-action="choose-key"][data-arg="${action}"]`);
+  const line = () => page.locator('#keys-line').innerText();
+  const chosen = async () => JSON.parse(await page.evaluate(() => localStorage.getItem('zephlark.save.v1')) || '{}')
+    .settings?.keys ?? {};
+
+  await row('left').click();
+  assert.equal(await line(), 'Press a key for Steer left.');
+  assert.equal(await row('left').innerText(), 'Steer left\nPress a key');
+  await s.shot('keys-choosing');
+  assert.deepEqual(await s.accessibilityProblems(), []);
+  await page.keyboard.press('Escape');
+  assert.equal(await line(), 'Escape always pauses. Choose another key.');
+  assert.equal(await shown(page), 'settings', 'Escape did not go back either');
+  await row('left').click();
+  await page.keyboard.press('d');
+  assert.equal(await line(), 'D is already used for Steer right.');
+  await layoutKey(page, 'keydown', 'j', 'KeyJ');
+  assert.equal(await line(), 'Steer left: J.');
+  await row('boost').click();
+  await layoutKey(page, 'keydown', 'Shift', 'ShiftLeft');
+  assert.deepEqual(await chosen(), { left: 'KeyJ', boost: 'ShiftLeft' });
+  await s.shot('keys-chosen');
+
+  // After a reload: How to play shows them, and they play the race.
+  await page.reload();
+  await page.click('#ui [data-action="how"]');
+  const rows = (await page.locator('#ui .keys').first().locator('.control').allInnerTexts())
+    .map((text) => text.replace(/\s+/g, ' '));
+  for (const listed of ['J Steer left', 'Left Shift Boost', '→ or D Steer right'])
+    assert.ok(rows.includes(listed), `How to play lists ${listed}: ${rows}`);
+  await page.evaluate(() => window.zl.start(0));
+  await racing(page);
+  const steer = async (key, code) => {
+    await layoutKey(page, 'keydown', key, code);
+    const value = await page.evaluate(() => window.zl.steerInput());
+    await layoutKey(page, 'keyup', key, code);
+    return value;
+  };
+  assert.deepEqual([await steer('j', 'KeyJ'), await steer('ArrowLeft', 'ArrowLeft'), await steer('a', 'KeyA'),
+                    await steer('d', 'KeyD')], [-1, 0, 0, 1]);
+  // Escape pauses; the race left and resumed with a full boost meter.
+  await page.keyboard.press('Escape');
+  await page.click('#ui [data-action="quit"]');
+  await page.evaluate(() => {
+    const run = JSON.parse(localStorage.getItem('zephlark.run.v1'));
+    run.p.boost = 1;
+    localStorage.setItem('zephlark.run.v1', JSON.stringify(run));
+  });
+  await page.click('#ui [data-action="resume-saved"]');
+  await until(page, () => window.zl.race?.p.boost === 1 && window.zl.race.state === 'race');
+  await layoutKey(page, 'keydown', ' ', 'Space');
+  await layoutKey(page, 'keyup', ' ', 'Space');
+  await frames(page, 5);
+  assert.equal(await page.evaluate(() => window.zl.race.p.boostT), 0, 'Space boosts no more');
+  await layoutKey(page, 'keydown', 'Shift', 'ShiftLeft');
+  await until(page, () => window.zl.race.p.boostT > 0);
+  await until(page, () => window.zlVibrations.length > 0);  // a boost is felt where the device vibrates
+
+  // Default keys bring the game's own back.
+  await page.keyboard.press('Escape');
+  await page.click('#ui [data-action="pause-settings"]');
+  await page.click('#ui [data-action="default-keys"]');
+  assert.deepEqual(await chosen(), {});
+  assert.equal(await row('left').innerText(), 'Steer left\n← or A');
+});

@@ -107,7 +107,24 @@ gameTest('looks bought with gems show in the next race; short gems buy nothing',
   await inPanel(page, 'Seasons').click();
   await look(s, 'shop-seasons');
   await inPanel(page, 'Looks').click();
-  await inPanel(page, 'Buy Aurora ship paint for 300 gems').click();
+  // The preview: the look on the game's own ship. Cancel changes nothing; Buy is the shop's buy.
+  await inPanel(page, 'Preview Aurora ship paint').click();
+  await page.waitForSelector(`${panel} .qm-preview canvas`);
+  const colours = () => page.locator(`${panel} .qm-preview canvas`).evaluate((c) => {
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const seen = new Set();
+    for (let i = 0; i < data.length; i += 4 * 37) seen.add(data.slice(i, i + 4).join());
+    return seen.size;
+  });
+  await until(page, () => document.querySelector('.qm-preview canvas')?.style.width === '240px');
+  assert.ok((await colours()) > 50, 'the preview is painted');
+  await look(s, 'shop-preview');
+  await inPanel(page, 'Cancel').click();
+  await page.waitForSelector(`${panel} .qm-tabs`);
+  assert.deepEqual([(await meta(page)).store.gems, (await meta(page)).store.eq], [600, {}]);
+  await inPanel(page, 'Preview Aurora ship paint').click();
+  await inPanel(page, 'Buy for 300 gems').click();
+  await until(page, () => document.querySelector('#qm-toasts')?.textContent.includes('Aurora ship paint is yours!'));
   await inPanel(page, 'Buy Candy sky for 300 gems').click();
   await until(page, () => document.querySelector('#qm-toasts')?.textContent.includes('Candy sky is yours!'));
   assert.equal(await page.locator(`${panel} .qm-tile.using`).count(), 2);

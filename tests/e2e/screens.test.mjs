@@ -107,8 +107,30 @@ gameTest('the garage buys Hull when the coins reach and the pill drops', async (
   assert.deepEqual([save.coins, save.spent, save.perks.hull], [100, 90, 1]);
 });
 
-gameTest('settings: the switches survive a reload; a reset needs two presses', async (s) => {
+// The page's gain nodes as the sound engine makes them: the master, then the effects and music buses.
+async function watchGains(page) {
+  await page.addInitScript(() => {
+    const made = [];
+    window.zlGains = made;
+    const create = AudioContext.prototype.createGain;
+    AudioContext.prototype.createGain = function () {
+      const gain = create.call(this);
+      made.push(gain);
+      return gain;
+    };
+  });
+}
+const busGains = (page) => until(page, () => window.zlGains.length >= 3 &&
+  [window.zlGains[1].gain.value, window.zlGains[2].gain.value].map((v) => Math.round(v * 1e4) / 1e4));
+
+gameTest('settings: the switches and volumes survive a reload; a reset needs two presses', async (s) => {
   const { page } = s;
+  await watchGains(page);
+  await page.addInitScript(() => {
+    window.zlFullscreenAsked = 0;
+    Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => true });
+    Element.prototype.requestFullscreen = () => Promise.resolve(++window.zlFullscreenAsked && undefined);
+  });
   await openWith(s, { v: 1, coins: 300, place: { 0: 1 }, wins: 1, crystals: 12345 });
   const grouped = await page.evaluate(() => (12345).toLocaleString());
   assert.equal(await text(page, '.stats'), `Stars 3 / 36 · 1 races won · ${grouped} crystals`);
@@ -124,7 +146,29 @@ gameTest('settings: the switches survive a reload; a reset needs two presses', a
   await button(page, 'Settings').click();
   assert.equal(await music.getAttribute('aria-checked'), 'false');
   assert.equal(await sound.getAttribute('aria-checked'), 'false');
-  assert.deepEqual((await stored(page)).settings, { sound: false, music: false });
+  assert.deepEqual((await stored(page)).settings,
+                   { sound: false, music: false, effectsVolume: 100, musicVolume: 100, keys: {}, largeText: false,
+                     vibration: true });
+
+  // The sliders scale the buses: effects 1 x v/100, music 0.22 x v/100; an older save had them at 100.
+  assert.deepEqual(await busGains(page), [1, 0.22]);
+  await page.getByLabel('Effects volume').fill('40');
+  await page.getByLabel('Music volume').fill('25');
+  assert.deepEqual(await busGains(page), [0.4, 0.055]);
+  assert.equal(await text(page, '#music-volume-value'), '25%');
+  await page.reload();
+  await page.waitForSelector('#ui .menu');
+  await button(page, 'Settings').click();
+  assert.equal(await page.getByLabel('Effects volume').inputValue(), '40');
+  assert.deepEqual(await busGains(page), [0.4, 0.055]);
+  await page.getByLabel('Effects volume').focus();
+  await page.keyboard.press('ArrowRight');  // the slider takes its arrows: the focus stays
+  assert.equal(await page.getByLabel('Effects volume').inputValue(), '45');
+  assert.deepEqual([(await stored(page)).settings.effectsVolume, await page.evaluate(() => document.activeElement.id)],
+                   [45, 'effects-volume']);
+  // The browser's page offers full screen; the switch asks the page for it.
+  await page.getByRole('switch', { name: 'Full screen' }).click();
+  assert.equal(await page.evaluate(() => window.zlFullscreenAsked), 1);
 
   await button(page, 'Reset progress').click();
   assert.equal(await text(page, '#reset-progress'), 'Tap again to erase everything');
@@ -150,7 +194,18 @@ gameTest('pause, its settings, leave race; the menu offers Continue, after a rel
   await page.waitForSelector('#ui .settings');
   assert.equal(await page.locator('#ui').evaluate((e) => e.classList.contains('modal')), true);
   await look(s, 'pause-settings');
+  // Mute turns both switches off and puts back the ones that were on.
+  await page.getByRole('switch', { name: 'Music' }).click();
   await button(page, '← Back').click();
+  await button(page, 'Mute').click();
+  const switches = async () => {
+    const { sound, music } = (await stored(page)).settings;
+    return { sound, music };
+  };
+  assert.deepEqual(await switches(), { sound: false, music: false });
+  await look(s, 'pause-muted');
+  await button(page, 'Unmute').click();
+  assert.deepEqual(await switches(), { sound: true, music: false });
   await button(page, 'Leave race').click();
 
   const resume = page.locator('#ui [data-action="resume-saved"]');
@@ -224,3 +279,51 @@ gameTest('a won race leads to Next track; the daily sprint shows Sprint done and
   assert.equal(await page.locator('#ui [data-action="daily"] .line').innerText(), `Best today ${best}`);
   assert.equal((await stored(page)).daily.day, today());
 }, { timeout: 360000 });
+
+// Every element of the shown screen (and the HUD) that is cut off: one wider than the window, or
+// whose text overflows its own box. An empty list is a fit.
+const clipped = (page) => page.evaluate(() => {
+  const out = [];
+  for (const e of document.querySelectorAll('#ui *, #hud:not([hidden]) *')) {
+    if (!e.getClientRects().length || e.closest('[hidden]')) continue;
+    const r = e.getBoundingClientRect();
+    const name = `${e.tagName.toLowerCase()}.${e.className} "${(e.textContent || '').trim().slice(0, 24)}"`;
+    if (r.left < -1 || r.right > innerWidth + 1) out.push(`${name} beyond the window`);
+    else if (e.children.length === 0 && e.scrollWidth > e.clientWidth + 1 && getComputedStyle(e).overflowX !== 'visible')
+      out.push(`${name} cut off`);
+  }
+  return out;
+});
+
+gameTest('larger text: every screen and the HUD fit a 360x520 window at 125 %', async (s) => {
+  const { page } = s;
+  await openWith(s, { v: 1, coins: 300, place: { 0: 1, 1: 2 }, settings: { largeText: true } });
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
+  assert.equal(await page.evaluate(() => document.body.dataset.text), 'large');
+  const zoom = await page.locator('#screen').evaluate((e) => getComputedStyle(e).zoom);
+  assert.equal(Number(zoom), 1.25);
+  const visit = async (name) => {
+    await page.waitForTimeout(350);  // the screen's entry
+    assert.deepEqual(await clipped(page), [], `${name} fits`);
+    await s.shot(`large-text-${name}-360x520`);
+  };
+  await visit('menu');
+  for (const [open, name] of [['Tracks', 'tracks'], ['Garage', 'garage'], ['How to play', 'how'], ['Settings', 'settings']]) {
+    await button(page, open).click();
+    await page.waitForSelector(`#ui .${name}`);
+    await visit(name);
+    if (name === 'settings') assert.deepEqual(await s.accessibilityProblems(), []);
+    await button(page, '← Back').click();
+  }
+  await page.locator('#ui [data-action="play"]').first().click();
+  // After the countdown, whose numerals pop in wider than the window on purpose.
+  await until(page, () => document.querySelector('#hud:not([hidden]) #hud-count[hidden]'));
+  await visit('hud');
+  await page.click('#hud-pause');
+  await page.waitForSelector('#ui .pause');
+  await visit('pause');
+  // Switched off, the type is back at its size.
+  await button(page, 'Settings').click();
+  await page.getByRole('switch', { name: 'Larger text' }).click();
+  assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).zoom), '1');
+}, { width: 360, height: 520 });

@@ -24,6 +24,12 @@ public:
     std::string localeNumber(long long n) override { return std::to_string(n); }
     void capturePointer(int pointerId) override { captured.push_back(pointerId); }
     void listen(WindowEvents& sink) override { events = &sink; }
+    std::vector<std::pair<int, double>> vibrations;  // (ms, strength)
+    bool fullscreenAllowed = false, fullscreen = false;
+    void vibrate(int ms, double strength) override { vibrations.emplace_back(ms, strength); }
+    bool canFullscreen() override { return fullscreenAllowed; }
+    bool isFullscreen() override { return fullscreen; }
+    void setFullscreen(bool on) override { fullscreen = on; }
 };
 
 }  // namespace zl::test

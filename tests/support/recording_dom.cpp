@@ -67,6 +67,18 @@ bool RecordingDom::click(std::string_view ns, std::string_view action, std::stri
     return true;
 }
 
+bool RecordingDom::slide(std::string_view id, std::string_view value) {
+    const std::string* name = attr(id, ui::inputAttr);
+    if (!name) return false;
+    const std::string action = *name;
+    for (auto& [layer, ns] : inputListeners)
+        if (within(id, layer)) {
+            elements.find(id)->second.attrs["value"] = std::string(value);
+            return click(ns, action, value);
+        }
+    return false;
+}
+
 std::vector<std::string> RecordingDom::actionsIn(std::string_view id, std::string_view attr) const {
     std::vector<std::string> out;
     auto* e = find(id);

@@ -106,6 +106,12 @@ public:
     void listenFieldKeys(std::string_view id, std::string_view enterAttr, std::string_view ns) override {
         fieldListeners.push_back({std::string(id), std::string(enterAttr), std::string(ns)});
     }
+    void listenInputs(std::string_view id, std::string_view ns) override {
+        inputListeners.emplace_back(std::string(id), std::string(ns));
+    }
+    std::vector<std::pair<std::string, std::string>> inputListeners;  // (id, ns)
+    // The player moves slider id to value, as the page delivers it; false when nobody listens.
+    bool slide(std::string_view id, std::string_view value);
     void focusInside(std::string_view id, std::string_view markAttr) override;
     // Moves by document order: up and left to the control before, down and right to the one after.
     bool moveFocus(std::string_view id, FocusMove move) override;

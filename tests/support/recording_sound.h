@@ -18,6 +18,9 @@ public:
     void play(std::string_view name) override { played.emplace_back(name); }
     void setSound(bool on) override { calls.push_back(std::string("sound:") + (on ? "1" : "0")); }
     void setMusic(bool on) override { calls.push_back(std::string("music:") + (on ? "1" : "0")); }
+    void setVolumes(int effects, int music) override {
+        calls.push_back("volumes:" + std::to_string(effects) + "," + std::to_string(music));
+    }
     void startMusic() override { calls.emplace_back("startMusic"); }
     void stopMusic() override { calls.emplace_back("stopMusic"); }
 

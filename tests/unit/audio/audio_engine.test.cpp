@@ -95,6 +95,27 @@ TEST_F(AudioEngineTest, FirstUnlockBuildsTheMixingGraphOnceAndResumesEveryTime) 
     EXPECT_EQ(out->nodes.size(), 4u);
 }
 
+// The player's volumes scale the two buses, whether set before the output opens or after.
+TEST_F(AudioEngineTest, VolumesScaleTheBusesBeforeAndAfterTheOutputOpens) {
+    engine.setVolumes(50, 25);
+    engine.unlock();
+    ASSERT_NE(out, nullptr);
+    EXPECT_DOUBLE_EQ(out->node(3).value, sfxBus * 0.5);
+    EXPECT_DOUBLE_EQ(out->node(4).value, musBus * 0.25);
+    EXPECT_DOUBLE_EQ(out->node(2).value, 0.8) << "the master stays";
+
+    struct Case {
+        int effects, music;
+        double sfx, mus;
+    };
+    for (Case c : {Case{100, 100, sfxBus, musBus}, Case{0, 80, 0, musBus * 0.8}, Case{140, -5, sfxBus, 0}}) {
+        engine.setVolumes(c.effects, c.music);
+        EXPECT_DOUBLE_EQ(out->node(3).value, c.sfx) << c.effects;
+        EXPECT_DOUBLE_EQ(out->node(4).value, c.mus) << c.music;
+    }
+    EXPECT_EQ(out->nodes.size(), 4u) << "the buses are set, not made anew";
+}
+
 TEST_F(AudioEngineTest, PlatformWithoutAudioStaysSilentForGood) {
     platformHasAudio = false;
     engine.unlock();

@@ -40,6 +40,35 @@ TEST(KeyCommands, ByTheKeysPlaceAndWhereThePlayerIs) {
         EXPECT_EQ(keyCommand(keyPlace(c.key, c.code), c.racing), c.command) << c.key << " " << c.code << " " << c.racing;
 }
 
+// Chosen keys replace the game's own; Escape pauses whatever was chosen.
+TEST(KeyCommands, ChosenKeysReplaceTheGamesOwn) {
+    KeyBindings keys;
+    keys.chosen = {"KeyJ", "KeyL", "ShiftLeft", "KeyO"};
+    struct Case {
+        const char* place;
+        bool racing;
+        Command command;
+    };
+    const Case cases[] = {
+        {"ShiftLeft", true, Command::boost}, {"Space", true, Command::none},   {"KeyW", true, Command::none},
+        {"KeyO", true, Command::pause},      {"KeyP", true, Command::none},    {"Escape", true, Command::pause},
+        {"KeyO", false, Command::pause},     {"Escape", false, Command::back}, {"ArrowUp", false, Command::up},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keyCommand(c.place, c.racing, keys), c.command) << c.place << " " << c.racing;
+
+    PlayerInput input;
+    input.keys = &keys;
+    input.keyDown("ArrowLeft");
+    input.keyDown("KeyD");
+    EXPECT_EQ(input.steer(), 0) << "the game's own steering keys no longer steer";
+    input.keyDown("KeyL");
+    EXPECT_EQ(input.steer(), 1);
+    input.keyDown("KeyJ");
+    EXPECT_EQ(input.steer(), 0);
+    input.keyUp("KeyL");
+    EXPECT_EQ(input.steer(), -1);
+}
+
 TEST(PadSteering, NothingInTheDeadZoneThenTheRestOfTheTravel) {
     struct Case {
         double x, steer;
@@ -184,16 +213,18 @@ TEST_F(Hands, APadPlaysFromTheMenuThroughARace) {
     EXPECT_EQ(ctrl().input().steer(), 0);
 }
 
-TEST_F(Hands, HowToPlayNamesThePadsControlsWhileOneIsConnected) {
+TEST_F(Hands, HowToPlayNamesThePadsControlsAndWhetherOneIsConnected) {
     game.boot();
     game.screens().showHow();
     frame();
-    EXPECT_EQ(dom.textOf("ui").find("Gamepad"), std::string::npos);
+    const auto shows = [&](std::string_view text) { return dom.textOf("ui").find(text) != std::string::npos; };
+    EXPECT_TRUE(shows("A or right trigger"));
+    EXPECT_TRUE(shows("Plug in a gamepad"));
     pad({});
-    EXPECT_NE(dom.textOf("ui").find("A or right trigger"), std::string::npos);
+    EXPECT_TRUE(shows("A gamepad is connected."));
     pads.pad.reset();
     frame();
-    EXPECT_EQ(dom.textOf("ui").find("Gamepad"), std::string::npos);
+    EXPECT_TRUE(shows("Plug in a gamepad"));
 }
 
 }  // namespace

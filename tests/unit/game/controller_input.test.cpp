@@ -126,20 +126,34 @@ TEST_F(ControllerTest, RaceEventsBecomeSoundsAndTheFinalLapToast) {
     EXPECT_TRUE(ctrl.ended());
 }
 
-TEST_F(ControllerTest, PersistAppliesTheSwitchesAndMusicOnlyDuringARace) {
+TEST_F(ControllerTest, ARockHitAndABoostVibrateUnlessSwitchedOff) {
+    ctrl.play(0);
+    Race& race = *ctrl.race();
+    race.events = {{EventKind::crystal}, {EventKind::crash}, {EventKind::boost}, {EventKind::bump}};
+    ctrl.playRaceEvents(race);
+    EXPECT_EQ(window.vibrations, (std::vector<std::pair<int, double>>{{crashVibrationMs, 1}, {boostVibrationMs, 0.5}}));
+    save.settings.vibration = false;
+    race.events = {{EventKind::crash}, {EventKind::boost}};
+    ctrl.playRaceEvents(race);
+    EXPECT_EQ(window.vibrations.size(), 2u);
+}
+
+TEST_F(ControllerTest, PersistAppliesTheSwitchesVolumesAndMusicOnlyDuringARace) {
     save.settings.music = true;
     ctrl.persist();
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"sound:1", "music:1"}));
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"sound:1", "music:1", "volumes:100,100"}));
     ctrl.play(0);
     sound.calls.clear();
     save.settings.sound = false;
+    save.settings.musicVolume = 35;
     ctrl.persist();
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"sound:0", "music:1", "startMusic"}));
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"sound:0", "music:1", "volumes:100,35", "startMusic"}));
     sound.calls.clear();
     save.settings.music = false;
     ctrl.persist();
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"sound:0", "music:0", "stopMusic"}));
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"sound:0", "music:0", "volumes:100,35", "stopMusic"}));
     EXPECT_FALSE(loadSave(store).settings.music);
+    EXPECT_EQ(loadSave(store).settings.musicVolume, 35);
 }
 
 }  // namespace

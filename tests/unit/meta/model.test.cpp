@@ -56,6 +56,24 @@ TEST_F(Model, TheDailyGiftPaysGemsAndSeasonPointsOncePerDay) {
     EXPECT_EQ(e.show, "daily");
 }
 
+TEST_F(Model, APreviewShowsALookAndCancelChangesNothing) {
+    record().gems = 500;
+    const std::string before = store.items[metaKey("zephlark")];
+    MetaEffects e = apply("preview", "midnight-sky");
+    EXPECT_EQ(e.show, "preview");
+    EXPECT_EQ(model->previewed, "midnight-sky");
+    for (const char* other : {"fx-winter", "no-such-look"}) {
+        e = apply("preview", other);
+        EXPECT_EQ(e.show, "shop") << other << ": effects and unknown looks have no preview";
+        EXPECT_EQ(model->previewed, "midnight-sky") << other;
+    }
+    e = apply("shop");  // Cancel
+    EXPECT_TRUE(e.looks.empty() && e.toasts.empty());
+    EXPECT_EQ(record().gems, 500);
+    EXPECT_FALSE(meta->owns("midnight-sky"));
+    EXPECT_EQ(store.items[metaKey("zephlark")], before) << "nothing saved";
+}
+
 TEST_F(Model, BuyingSpendsGemsPutsTheLookOnAndShortGemsChangeNothing) {
     record().gems = 299;
     MetaEffects e = apply("buy", "aurora-ship");

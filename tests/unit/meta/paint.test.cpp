@@ -63,6 +63,31 @@ TEST_F(Paint, EachPictureIsPaintedOnceAtThePixelRatioCappedAtTwo) {
     }
 }
 
+// A look's preview is the game's drawing when it draws, the look's tile when it does not; the
+// shop's tiles stay the layer's own.
+TEST_F(Paint, APreviewIsDrawnByTheGameOrFallsBackToTheTile) {
+    std::vector<std::string> asked;
+    bool draws = true;
+    hooks.preview = [&](std::string_view slot, const CatalogueItem& item, Canvas& surface, double w, double h) {
+        asked.push_back(std::string(slot) + " " + item.id + " " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
+        if (draws) surface.fillRect(0, 0, w, h);
+        return draws;
+    };
+    dom.mount("ui", ui::el("div").add(picture("look:midnight-sky", 240, "")).add(picture("item:midnight-sky", 96, "")));
+    EXPECT_EQ(asked, std::vector<std::string>{"sky midnight-sky 240x240"});
+    auto pics = dom.childIds(dom.childIds("ui")[0]);
+    const auto game = canvas.page(pics[0]), tile = canvas.page(pics[1]);
+    EXPECT_EQ(game.size(), 3u) << "resize, the scale, and the game's one fill";
+    EXPECT_GT(tile.size(), game.size()) << "the tile painter";
+
+    draws = false;
+    canvas.clear();
+    dom.mount("ui", ui::el("div").add(picture("look:aurora-ship", 96, "")).add(picture("item:aurora-ship", 96, "")));
+    pics = dom.childIds(dom.childIds("ui")[0]);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(canvas.page(pics[0]).size(), canvas.page(pics[1]).size()) << "a refused preview is painted as the tile";
+}
+
 // A results screen as the game marks it.
 ui::Node resultsScreen() {
     return ui::el("div", "screen results")

@@ -194,6 +194,29 @@ TEST_F(Views, ACurrentSeasonLookIsASeasonRewardAndSellsForGemsOnceItsSeasonEnded
     EXPECT_EQ(tileOf(panel, "Winter deluxe ship paint"), nullptr) << "deluxe looks stay with their season";
 }
 
+TEST_F(Views, ALooksPictureOpensItsPreviewWithBuyOrUseAndCancel) {
+    Node shop = panelView("shop", view("looks"));
+    const Node* tile = tileOf(shop, "Aurora ship paint");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(actions(*tile, "preview"), std::vector<std::string>{"aurora-ship"});
+    EXPECT_EQ(*withClass(*tile, "qm-pic-btn").at(0)->attribute("aria-label"), "Preview Aurora ship paint");
+    EXPECT_TRUE(actions(panelView("shop", view("fx")), "preview").empty()) << "effects have no preview";
+
+    MetaView v = view();
+    v.previewed = "aurora-ship";
+    Node preview = panelView("preview", v);
+    EXPECT_EQ(withClass(preview, "qm-title").at(0)->text, "Preview");
+    EXPECT_EQ(*withClass(preview, "qm-pic").at(0)->attribute(paintAttr), "look:aurora-ship 240");
+    EXPECT_EQ(actions(preview, "buy"), std::vector<std::string>{"aurora-ship"});
+    EXPECT_NE(textOf(preview).find("Buy for 300 gems"), std::string::npos);
+    EXPECT_EQ(actions(preview, "shop"), std::vector<std::string>{""}) << "Cancel";
+
+    record.inv = {"aurora-ship"};
+    preview = panelView("preview", v);
+    EXPECT_TRUE(actions(preview, "buy").empty());
+    EXPECT_EQ(actions(preview, "equip"), std::vector<std::string>{"aurora-ship"});
+}
+
 TEST_F(Views, AnOwnedEffectInUseLeavesBothSwitchPartsOff) {
     record.inv = {"fx-winter"};
     record.fx = "fx-winter";

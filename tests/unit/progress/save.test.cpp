@@ -115,7 +115,8 @@ TEST(SaveWrite, RoundTripsInTheStoredOrderAndKeepsUnknownMembers) {
                                                               "races", "wins", "crystals", "settings", "ghost", "zz"}));
     EXPECT_EQ(written["ghost"], json::parse(R"({"a":[1,2]})"));
     EXPECT_EQ(written["daily"], json::parse(R"({"day":"2026-12-16","best":44.5,"plays":3,"streak":2})"));
-    EXPECT_EQ(written["settings"], json::parse(R"({"sound":true,"music":false,"volume":0.5})"));
+    EXPECT_EQ(written["settings"], json::parse(R"({"sound":true,"music":false,"effectsVolume":100,"musicVolume":100,)"
+                                               R"("keys":{},"largeText":false,"vibration":true,"volume":0.5})"));
     EXPECT_EQ(written["v"], 2);
     EXPECT_EQ(loadSave(store), save);
 }
@@ -152,6 +153,70 @@ TEST(SaveLoad, MistypedMembersTakeTheirDefaults) {
          })},
     };
     for (auto& c : cases) EXPECT_EQ(loadFrom(c.stored), c.expected) << c.stored;
+}
+
+// The player's settings: an older save lacks them (defaults), damaged ones are held in range or
+// fall back, and what is read is written back as it was read.
+TEST(SaveLoad, PlayerSettingsFromOlderAndDamagedSaves) {
+    struct Case {
+        const char* stored;
+        PlayerSettings expected;
+    };
+    auto with = [](auto change) {
+        PlayerSettings s;
+        change(s);
+        return s;
+    };
+    const Case cases[] = {
+        {R"({"sound":false,"music":true})", with([](PlayerSettings& s) { s.sound = false; })},
+        {R"({"effectsVolume":150,"musicVolume":-20})", with([](PlayerSettings& s) { s.musicVolume = 0; })},
+        {R"({"effectsVolume":42.6,"musicVolume":"80"})", with([](PlayerSettings& s) { s.effectsVolume = 43; })},
+        {R"({"effectsVolume":null,"musicVolume":1e300})", PlayerSettings{}},
+        {R"({"sound":false,"music":false,"muted":{"sound":true,"music":false}})", with([](PlayerSettings& s) {
+             s.sound = s.music = false;
+             s.muted = SoundSwitches{true, false};
+         })},
+        {R"({"muted":{"sound":true}})", PlayerSettings{}},
+        {R"({"muted":true})", PlayerSettings{}},
+        // Keys that could not have been chosen give the game's own back; the rest stay.
+        {R"({"keys":{"left":"KeyJ","right":"Escape","boost":"KeyJ","pause":"Tab"}})",
+         with([](PlayerSettings& s) { s.keys.chosen[0] = "KeyJ"; })},
+        {R"({"keys":{"left":"KeyD","right":5,"boost":"<b>x</b>","pause":"KeyO"}})",
+         with([](PlayerSettings& s) { s.keys.chosen[3] = "KeyO"; })},
+        // D is free once right has a key of its own, A once left has; A is not once left gave way.
+        {R"({"keys":{"left":"KeyD","right":"KeyL"}})",
+         with([](PlayerSettings& s) { s.keys.chosen = {"KeyD", "KeyL", "", ""}; })},
+        {R"({"keys":{"left":"KeyW","boost":"KeyA"}})",
+         with([](PlayerSettings& s) { s.keys.chosen = {"KeyW", "", "KeyA", ""}; })},
+        {R"({"keys":{"left":"KeyD","boost":"KeyA"}})", PlayerSettings{}},
+        {R"({"keys":"arrows","largeText":true,"vibration":false})", with([](PlayerSettings& s) {
+             s.largeText = true;
+             s.vibration = false;
+         })},
+        {R"({"largeText":1,"vibration":"no"})", PlayerSettings{}},
+    };
+    for (const Case& c : cases) {
+        const SaveData save = loadFrom(std::string(R"({"settings":)") + c.stored + "}");
+        EXPECT_EQ(save.settings, c.expected) << c.stored;
+        EXPECT_EQ(parseSave(saveText(save)), save) << c.stored;
+    }
+}
+
+TEST(Progress, MuteTurnsBothSwitchesOffAndBackAsTheyWere) {
+    for (auto [sound, music] : {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
+        PlayerSettings s;
+        s.sound = sound;
+        s.music = music;
+        setMuted(s, true);
+        EXPECT_FALSE(s.sound || s.music);
+        setMuted(s, true);  // muted twice: the first memory stays
+        EXPECT_EQ(s.muted, (SoundSwitches{sound, music}));
+        SaveData save;
+        save.settings = s;
+        setMuted(save.settings, false);
+        EXPECT_EQ(std::pair(save.settings.sound, save.settings.music), std::pair(sound, music));
+        EXPECT_FALSE(save.settings.muted);
+    }
 }
 
 TEST(SaveWrite, RefusedWriteChangesNothingAndTheNextWriteStoresTheWholeRecord) {

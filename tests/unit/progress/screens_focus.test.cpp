@@ -97,16 +97,19 @@ TEST_F(ScreensFocus, PauseIsAModalDialogThatGivesFocusBack) {
     EXPECT_EQ(dom.attr(Screens::rootId, "role"), nullptr) << "the menus are no dialog";
 }
 
-TEST_F(ScreensFocus, HowToPlayListsEveryKeyAndThePadsControlsWhileOneIsConnected) {
+TEST_F(ScreensFocus, HowToPlayListsThePlayersKeysAndThePadsControlsBeforeOneConnects) {
     screens.showHow();
-    for (auto keys : {"← → or A D", "Space, ↑ or W", "Esc or P", "Tab or arrow keys", "Enter or Space"})
+    for (auto keys : {"← or A Steer left", "→ or D Steer right", "Space, ↑ or W Boost", "Esc or P Pause and resume",
+                      "Tab or arrow keys", "Enter or Space", "A or right trigger Boost", "Plug in a gamepad"})
         EXPECT_TRUE(shows(keys)) << keys;
-    EXPECT_FALSE(shows("Gamepad"));
     screens.setPad(true);
-    EXPECT_TRUE(shows("Gamepad"));
-    EXPECT_TRUE(shows("A or right trigger Boost"));
-    screens.setPad(false);
-    EXPECT_FALSE(shows("Gamepad"));
+    EXPECT_TRUE(shows("A gamepad is connected."));
+
+    save.settings.keys.chosen = {"KeyJ", "KeyL", "ShiftLeft", "KeyO"};
+    screens.showHow();
+    for (auto keys : {"J Steer left", "L Steer right", "Left Shift Boost", "Esc or O Pause and resume"})
+        EXPECT_TRUE(shows(keys)) << keys;
+    EXPECT_FALSE(shows("Space, ↑ or W"));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(ScreensModal, PauseSettingsStayModalAndLeadBackToPause) {
     EXPECT_TRUE(dom.hasClass("ui", "modal"));
     EXPECT_FALSE(dom.hasClass("ui", "pop"));
     EXPECT_FALSE(dom.isHidden("hud"));
-    EXPECT_EQ(dom.actionsIn("ui"), (std::vector<std::string>{"resume", "restart", "pause-settings", "quit"}));
+    EXPECT_EQ(dom.actionsIn("ui"), (std::vector<std::string>{"resume", "restart", "pause-settings", "mute", "quit"}));
 
     ASSERT_TRUE(tap("Settings"));
     ASSERT_TRUE(tap("Sound effects"));
@@ -55,6 +55,106 @@ TEST_F(ScreensModal, PauseSettingsStayModalAndLeadBackToPause) {
     ASSERT_TRUE(tap("← Back"));
     EXPECT_TRUE(shows("Paused"));
     EXPECT_FALSE(dom.isHidden("hud"));
+}
+
+TEST_F(ScreensModal, VolumeSlidersSetTheSaveAndShowTheirValueWithoutARedraw) {
+    save.settings.musicVolume = 40;
+    screens.showSettings(false);
+    EXPECT_EQ(*dom.attr("music-volume", "value"), "40");
+    EXPECT_EQ(dom.textOf("music-volume-value"), "40%");
+    const int writesBefore = dom.writes;
+    ASSERT_TRUE(dom.slide("effects-volume", "65"));
+    EXPECT_EQ(save.settings.effectsVolume, 65);
+    EXPECT_EQ(dom.textOf("effects-volume-value"), "65%");
+    EXPECT_EQ(dom.writes, writesBefore + 1) << "only the shown value is written: the slider stays in the hand";
+    EXPECT_EQ(calls, std::vector<std::string>{"persist"});
+    for (const char* bad : {"", "x", "-5", "1000"}) ASSERT_TRUE(dom.slide("music-volume", bad));
+    EXPECT_EQ(save.settings.musicVolume, 40) << "no number: nothing changes";
+    EXPECT_TRUE(sounds.empty()) << "a slider is no button press";
+}
+
+TEST_F(ScreensModal, MuteOnThePauseScreenTurnsBothOffAndBackAsTheyWere) {
+    save.settings.music = false;
+    screens.showHud(trackDef(0));
+    screens.showPause();
+    ASSERT_TRUE(tap("Mute"));
+    EXPECT_FALSE(save.settings.sound || save.settings.music);
+    ASSERT_TRUE(tap("Settings"));
+    EXPECT_EQ(*dom.attr(withAction("toggle", "sound"), "aria-checked"), "false");
+    ASSERT_TRUE(tap("← Back"));
+    ASSERT_TRUE(tap("Unmute"));
+    EXPECT_TRUE(save.settings.sound);
+    EXPECT_FALSE(save.settings.music);
+    EXPECT_EQ(calls, (std::vector<std::string>{"persist", "persist"}));
+
+    // A switch flipped while muted is the player's choice: Mute starts afresh.
+    ASSERT_TRUE(tap("Mute"));
+    ASSERT_TRUE(tap("Settings"));
+    ASSERT_TRUE(tap("Music"));
+    ASSERT_TRUE(tap("← Back"));
+    EXPECT_NE(dom.findText("Mute"), "");
+    EXPECT_EQ(std::pair(save.settings.sound, save.settings.music), std::pair(false, true));
+}
+
+TEST_F(ScreensModal, ChoosingAKeyTakesTheNextPressRefusesEscapeAndKeysInUse) {
+    screens.showSettings(false);
+    EXPECT_FALSE(screens.takeKey("KeyJ")) << "nothing is being chosen";
+    ASSERT_TRUE(dom.press(withAction("choose-key", "left")));
+    EXPECT_TRUE(shows("Press a key for Steer left."));
+    EXPECT_TRUE(screens.takeKey("KeyD"));
+    EXPECT_TRUE(shows("D is already used for Steer right."));
+    EXPECT_TRUE(screens.takeKey("Escape"));
+    EXPECT_TRUE(shows("Escape always pauses. Choose another key."));
+    EXPECT_EQ(save.settings.keys, KeyBindings{});
+    EXPECT_FALSE(screens.takeKey("KeyJ")) << "a refused Escape ends the choosing";
+    EXPECT_TRUE(calls.empty());
+
+    ASSERT_TRUE(dom.press(withAction("choose-key", "left")));
+    EXPECT_TRUE(screens.takeKey("KeyJ"));
+    EXPECT_EQ(save.settings.keys.chosen[0], "KeyJ");
+    EXPECT_EQ(calls, std::vector<std::string>{"persist"});
+    EXPECT_TRUE(shows("Steer left J"));
+    EXPECT_TRUE(shows("Steer left: J."));
+
+    ASSERT_TRUE(dom.press(withAction("choose-key", "boost")));
+    ASSERT_TRUE(tap("Music"));  // any other press calls the choice off
+    EXPECT_FALSE(screens.takeKey("KeyK"));
+    ASSERT_TRUE(tap("Default keys"));
+    EXPECT_EQ(save.settings.keys, KeyBindings{});
+    EXPECT_TRUE(shows("Steer left ← or A"));
+}
+
+TEST_F(ScreensModal, FullScreenIsOfferedOnlyWhereThePageMayTakeItAndVibrationIsKept) {
+    screens.showSettings(false);
+    EXPECT_EQ(dom.findText("Full screen"), "");
+    ASSERT_TRUE(tap("Vibration"));
+    EXPECT_FALSE(save.settings.vibration);
+
+    std::optional<bool> page = false;
+    std::vector<bool> asked;
+    Screens offering{dom, clock, save, actions(),
+                     ScreenEnv{.icons = {}, .sound = {}, .metaBar = {}, .localeNumber = {}, .progressSetAside = {},
+                               .fullscreen = [&] { return page; }, .setFullscreen = [&](bool on) { asked.push_back(on); }}};
+    offering.showSettings(false);
+    ASSERT_TRUE(tap("Full screen"));
+    EXPECT_EQ(asked, std::vector<bool>{true});
+    EXPECT_EQ(*dom.attr(withAction("toggle", "fullscreen"), "aria-checked"), "true") << "as asked, before the page has it";
+    offering.showSettings(false);
+    EXPECT_EQ(*dom.attr(withAction("toggle", "fullscreen"), "aria-checked"), "false") << "the page refused";
+    page = std::nullopt;
+    offering.showSettings(false);
+    EXPECT_EQ(withAction("toggle", "fullscreen"), "");
+}
+
+TEST_F(ScreensModal, LargerTextMarksThePageUntilSwitchedOffOrReset) {
+    screens.showSettings(false);
+    EXPECT_EQ(dom.elements.at("body").attrs["data-text"], "");
+    ASSERT_TRUE(tap("Larger text"));
+    EXPECT_TRUE(save.settings.largeText);
+    EXPECT_EQ(dom.elements.at("body").attrs["data-text"], "large");
+    ASSERT_TRUE(tap("Reset progress"));
+    ASSERT_TRUE(tap("Tap again to erase everything"));
+    EXPECT_EQ(dom.elements.at("body").attrs["data-text"], "");
 }
 
 RaceResult result(int track, int place, bool daily = false) {
