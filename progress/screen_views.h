@@ -31,6 +31,8 @@ inline constexpr std::string_view progressSetAsideLine =
 
 enum class ScreenMode { plain, modal, pop };
 
+struct BoardState;  // progress/board_view.h
+
 // What the screens read.
 struct ScreenState {
     const SaveData& save;
@@ -41,6 +43,7 @@ struct ScreenState {
     bool pad = false;        // a gamepad is connected
     bool setAside = false;   // stored progress was set aside: the settings say so (once)
     std::optional<ui::Node> metaBar{};  // the seasonal layer's bar, for the menu
+    const BoardState* board = nullptr;  // today's world board, for a daily sprint's results
 };
 
 // A value the page takes through the style object once the screen is mounted.
