@@ -120,7 +120,9 @@ void DailyBoardClient::settle(bool reached) {
 
 void DailyBoardClient::check(std::string day) {
     const int question = ++question_;
-    board_ = BoardState{.phase = BoardState::Phase::checking, .day = std::move(day)};
+    // The last answer of the same day stays on the board until the new one comes.
+    if (board_.day != day) board_ = BoardState{.phase = BoardState::Phase::checking, .day = std::move(day)};
+    board_.phase = BoardState::Phase::checking;
     shown_(board_);
     flush([this, question](bool reached) {
         if (question != question_) return;  // a later question took over

@@ -84,16 +84,24 @@ std::optional<BoardAnswer> readBoardAnswer(std::string_view text) {
     return a;
 }
 
+namespace {
+
+// "#42 of 1,310 today · top 4 %", or that the player has no run on the board.
+std::string standing(const ScreenState& s, const BoardAnswer& a) {
+    if (!a.mine) return "Not on today's board yet";
+    return "#" + number(s, a.mine->rank) + " of " + number(s, a.runs) + " today · top " + std::to_string(a.percentile) +
+           " %";
+}
+
+}  // namespace
+
 std::string rankLine(const ScreenState& s, const BoardState& board) {
     switch (board.phase) {
         case BoardState::Phase::checking: return "Checking your run…";
         case BoardState::Phase::offline: return "Board offline";
         case BoardState::Phase::answered: break;
     }
-    const BoardAnswer& a = board.answer;
-    if (!a.mine) return "Not on today's board yet";
-    return "#" + number(s, a.mine->rank) + " of " + number(s, a.runs) + " today · top " + std::to_string(a.percentile) +
-           " %";
+    return standing(s, board.answer);
 }
 
 long long aheadRank(const BoardAnswer& a) {
@@ -113,15 +121,17 @@ Screen boardScreen(const ScreenState& s, const BoardState& board, std::string_vi
     ui::Node screen = el("div", "screen board").id(screenRootId).attr("data-screen", "board");
     screen.push(el("div", "topbar").add(ui::button("btn small ghost back", "← Back", back)));
     screen.push(el("h2", "title", "Today's board").id(screenTitleId));
+    // While a question is out the last answer stays on screen; offline, nothing stale is shown.
     const BoardAnswer& a = board.answer;
-    const bool answered = board.phase == BoardState::Phase::answered;
-    std::string lead = board.phase == BoardState::Phase::checking ? "Loading today's board…"
-                       : !answered                               ? "Board offline. Your runs wait here and go when it is back."
-                       : a.runs == 0                             ? "No runs on today's board yet. Be the first!"
-                                                                 : rankLine(s, board);
+    const bool offline = board.phase == BoardState::Phase::offline;
+    const bool known = !offline && (board.phase == BoardState::Phase::answered || !a.top.empty());
+    std::string lead = offline ? "Board offline. Your runs wait here and go when it is back."
+                       : !known ? "Loading today's board…"
+                       : a.runs == 0 ? "No runs on today's board yet. Be the first!"
+                                     : standing(s, a);
     screen.push(el("p", "lead", lead).attr("role", "status"));
 
-    if (answered && !a.top.empty()) {
+    if (known && !a.top.empty()) {
         ui::Node table = el("table", "board-table");
         table.push(el("caption", "sr-only", "Today's top " + std::to_string(a.top.size())));
         ui::Node head = el("tr");
@@ -149,11 +159,11 @@ Screen boardScreen(const ScreenState& s, const BoardState& board, std::string_vi
         return std::move(button).attr(ui::focusAttr, "");
     };
     const long long ahead = aheadRank(a);
-    if (answered && a.ahead && ahead > 1)
+    if (known && a.ahead && ahead > 1)
         screen.push(mark(ui::button("btn primary", "Race the ghost of #" + std::to_string(ahead), "race-ghost", "ahead")));
-    if (answered && a.leader && !(a.mine && a.mine->rank == 1))
+    if (known && a.leader && !(a.mine && a.mine->rank == 1))
         screen.push(mark(ui::button(marked ? "btn" : "btn primary", "Race the leader", "race-ghost", "leader")));
-    if (board.phase == BoardState::Phase::offline) screen.push(mark(ui::button("btn", "Try again", "board")));
+    if (offline) screen.push(mark(ui::button("btn", "Try again", "board")));
     screen.push(mark(ui::button("btn daily", "Race today's sprint", "daily")));
     return {std::move(screen), ScreenMode::plain, std::string(back)};
 }

@@ -33,6 +33,8 @@ const keys = {
   'quolma.update.tried.zephlark': ['0.2.4'],
   'quolma.seasons': ['{"v":1,"updated":"2000-01-01","seasons":[]}'],  // older than the built-in one
   'zephlark.run.v1': ['{"v":1,"track":99}', (run) => run === null],  // a run of no track; every race start drops it
+  // Runs waiting for the daily board: today's best joins them and leaves once the server took it.
+  'zephlark.daily.unsent.v1': ['{"v":1,"runs":[]}', (list) => list === null || list.runs.every((run) => isToday(run.day))],
 };
 // Keys go bad a group at a time, one start per group and form: every GROUPS-th key of the list.
 const GROUPS = 3;

@@ -69,6 +69,7 @@ gameTest('the keyboard alone plays a whole game, from the first menu through a r
 
   // How to play lists every key; Space presses buttons outside a race.
   await key('ArrowDown', 'daily:');
+  await key('ArrowDown', 'board:');
   await key('ArrowDown', 'how:');
   await key('Space', 'menu:');
   const how = await page.locator('#ui .keys').innerText();
