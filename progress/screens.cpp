@@ -230,7 +230,11 @@ void Screens::click(std::string_view action, std::string_view arg) {
         {"restart", [](Screens& s, std::string_view) { s.closeThen(s.act.restart); }},
         {"next", [](Screens& s, std::string_view) { s.closeThen(s.act.next); }},
         {"board", [](Screens& s, std::string_view) { s.openBoard(); }},
-        {"results", [](Screens& s, std::string_view) { s.result_ ? s.showResults(*s.result_) : s.act.menu(); }},
+        {"results",
+         [](Screens& s, std::string_view) {
+             if (s.result_) s.showResults(*s.result_);
+             else if (s.act.menu) s.act.menu();
+         }},
         {"race-ghost", [](Screens& s, std::string_view a) { s.raceGhost(a); }},
     };
     for (const auto& [name, handler] : actions)

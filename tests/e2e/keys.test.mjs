@@ -87,6 +87,7 @@ gameTest('the keyboard alone plays a whole game, from the first menu through a r
   await key('Escape', 'settings:');
 
   // A purchase that takes its own button out of reach hands focus to the next perk for sale.
+  await key('ArrowUp', 'board:');
   await key('ArrowUp', 'daily:');
   await key('ArrowUp', 'tracks:');
   await key('ArrowRight', 'garage:');
@@ -185,8 +186,9 @@ gameTest('a gamepad plays a whole game, and How to play names its controls while
   for (const listed of ['Left stick or d-pad', 'A or right trigger', 'Start', 'B'])
     assert.ok(pad.includes(listed), `How to play names ${listed}`);
   await press('b', 'how:');
+  await press('up', 'board:');
   await press('up', 'daily:');
-  await press('down', 'how:');
+  await press('down', 'board:');
   await press('up', 'daily:');
   await press('a');
   await racing(page);
