@@ -1,6 +1,8 @@
 // The board's answer read, the rank line and the board screen (see board_view.h).
 #include "progress/board_view.h"
 
+#include <cmath>
+
 #include "platform/json_numbers.h"
 #include "platform/json_read.h"
 
@@ -11,10 +13,11 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// A whole number from 0 to 2^53, the range a JSON number holds exactly.
 std::optional<long long> count(const json& v) {
     auto n = jsonReal(v);
-    return n && *n >= 0 && *n == static_cast<double>(static_cast<long long>(*n)) ? std::optional(static_cast<long long>(*n))
-                                                                                   : std::nullopt;
+    if (!n || *n < 0 || *n > 9007199254740992.0 || *n != std::floor(*n)) return std::nullopt;
+    return static_cast<long long>(*n);
 }
 
 std::optional<BoardEntry> entryOf(const json& v) {

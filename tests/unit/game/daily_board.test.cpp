@@ -177,10 +177,11 @@ TEST(BoardClient, TheRankLineFollowsTheLatestQuestion) {
     EXPECT_EQ(rankLine(screen, f.client.board()), "#42 of 1,310 today · top 4 %");
     EXPECT_EQ(f.client.board().answer.top.at(0).tag, "BCDF");
 
-    for (bool network : {true, false}) {
+    // No answer, a failing server, or an answer that is no board.
+    for (int status : {0, 500, 200}) {
         f.client.check("2026-12-16");
-        network ? f.http.fail() : f.http.respond(500);
-        EXPECT_EQ(rankLine(screen, f.client.board()), "Board offline");
+        status ? f.http.respond(status, R"({"runs":-1,"top":[]})") : f.http.fail();
+        EXPECT_EQ(rankLine(screen, f.client.board()), "Board offline") << status;
     }
     // A run that cannot be sent leaves the board offline without asking it.
     f.client.add(run("2026-12-16", 50));
