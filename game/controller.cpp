@@ -55,7 +55,8 @@ void RaceController::startRace(const TrackDef& trackDef, const RaceSnapshotData*
     fromStart_ = !(snapshot && race_->restore(*snapshot));
     // A resumed race has no ghost: the ghost runs from the start, tick for tick with the player.
     ghost_.reset();
-    if (fromStart_) ghost_ = loadGhost(trackDef);
+    if (fromStart_) ghost_ = rival_ ? rivalGhost(trackDef, std::move(*rival_)) : loadGhost(trackDef);
+    rival_.reset();
     screens_->showHud(trackDef);
     screens_->updateHud(*race_, ghostGap());
     addCount(env_.save.races, 1);
@@ -119,6 +120,12 @@ std::optional<Ghost> RaceController::loadGhost(const TrackDef& def) {
         return std::nullopt;
     const Race start(def, record->perks);
     return Ghost::replay(start, std::move(*record));
+}
+
+std::optional<Ghost> RaceController::rivalGhost(const TrackDef& def, GhostRecord record) const {
+    if (def.index >= 0 || record.day != today() || record.seed != def.seed || record.laps != def.laps) return std::nullopt;
+    const Race start(def, record.perks);
+    return Ghost::replay(start, std::move(record));
 }
 
 // Another page of the game may have stored a run of today at least as fast meanwhile: it stays.
@@ -194,11 +201,14 @@ void RaceController::finishRace() {
     RaceResult& result = outcome.result;
     result.ghostGap = ghostGap();
     result.laps = lapSplits(race_->lapTimes);
-    // Today's best daily sprint becomes the ghost, when its inputs hold the whole race.
-    if (result.daily && result.best && fromStart_ && inputs_.size() <= maxGhostTicks && !fasterGhostStored(result.time))
-        result.newGhost = env_.store.set(ghostKey, writeGhost({.day = today(), .seed = def_->seed, .laps = def_->laps,
-                                                               .perks = race_->perks, .time = result.time,
-                                                               .inputs = inputs_}));
+    // Today's best daily sprint becomes the ghost and goes to the board, when its inputs hold the
+    // whole race.
+    std::optional<GhostRecord> best;
+    if (result.daily && result.best && fromStart_ && inputs_.size() <= maxGhostTicks)
+        best = GhostRecord{.day = today(), .seed = def_->seed, .laps = def_->laps, .perks = race_->perks,
+                           .time = result.time, .inputs = inputs_};
+    if (best && !fasterGhostStored(result.time)) result.newGhost = env_.store.set(ghostKey, writeGhost(*best));
+    if (env_.finished) env_.finished(result, best ? &*best : nullptr);
     env_.sound.play(result.daily || result.place <= 3 ? "win" : "lose");
 
     int finished = serial_;
@@ -230,6 +240,12 @@ void RaceController::play(int track) {
 
 void RaceController::daily() {
     clearRun();
+    startRace(dailyTrackDef(today()));
+}
+
+void RaceController::raceAgainst(GhostRecord record) {
+    clearRun();
+    rival_ = std::move(record);
     startRace(dailyTrackDef(today()));
 }
 

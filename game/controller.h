@@ -43,6 +43,8 @@ struct ControllerEnv {
     Window& window;
     SaveData& save;
     std::function<void(int)> points;  // season points to the meta layer
+    // A race finished; best: the run, when it is the day's best daily sprint driven from its start.
+    std::function<void(const RaceResult&, const GhostRecord* best)> finished{};
 };
 
 class RaceController {
@@ -81,6 +83,9 @@ public:
     // ScreenActions
     void play(int track);
     void daily();
+    // Today's daily sprint beside another player's run (a record of the board) as its ghost; the
+    // sprint alone when the record is no run of today's sprint.
+    void raceAgainst(GhostRecord record);
     void resumeSaved();
     void persist();
     // Hands the save's sound switches and volumes to the sound engine.
@@ -112,6 +117,7 @@ private:
     std::string today() const;
     TrackDef defOf(int track) const;  // a negative track: today's daily sprint
     bool fasterGhostStored(double time);
+    std::optional<Ghost> rivalGhost(const TrackDef& def, GhostRecord record) const;
 
     ControllerEnv env_;
     SharedRecord<SaveData> saved_{env_.store, saveKey, env_.save, readSave, saveText};
@@ -126,6 +132,7 @@ private:
     std::vector<RaceInput> inputs_;
     bool fromStart_ = false;       // inputs_ hold the whole race: it was not resumed
     std::optional<Ghost> ghost_;  // beside a daily sprint: the best run earlier today
+    std::optional<GhostRecord> rival_;  // the ghost the next race start takes instead of the player's own
     int serial_ = 0;  // a late timer knows by it whether its race is still current
 };
 

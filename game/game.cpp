@@ -18,7 +18,8 @@ Game::Game(GameEnv env)
                  if (screens_) screens_->toast(storageRefusedToast);
              }),
       controller_(ControllerEnv{store_, env_.clock, env_.sound, env_.window, save_,
-                                [this](int points) { meta_.points(points); }}) {}
+                                [this](int points) { meta_.points(points); },
+                                [this](const RaceResult& result, const GhostRecord* best) { raceFinished(result, best); }}) {}
 
 Game::~Game() = default;
 
@@ -30,7 +31,7 @@ std::array<std::string, 3> skyColours(const Palette& p) { return {p.base, p.ligh
 }  // namespace
 
 GameHooks Game::hooks() {
-    GameHooks h{.game = "zephlark",
+    GameHooks h{.game = std::string(gameId),
                 .title = "zephlark",
                 .version = std::string(settings::appVersion),
                 .coinName = "coins",
@@ -70,6 +71,28 @@ GameHooks Game::hooks() {
     return h;
 }
 
+ScreenActions Game::screenActions() {
+    ScreenActions act = controller_.actions();
+    act.board = [this] {
+        if (board_) board_->check(utcDayKey(env_.clock.nowMs()));
+        else screens_->setBoard({.phase = BoardState::Phase::offline});
+    };
+    act.raceAgainst = [this](const GhostRecord& record) { controller_.raceAgainst(record); };
+    return act;
+}
+
+// A day's best run joins the unsent runs; every finish sends what waits, and a daily sprint's
+// results ask for the rank.
+void Game::raceFinished(const RaceResult& result, const GhostRecord* best) {
+    if (!board_) {
+        if (result.daily) screens_->setBoard({.phase = BoardState::Phase::offline});
+        return;
+    }
+    if (best) board_->add(*best);
+    if (result.daily) board_->check(utcDayKey(env_.clock.nowMs()));
+    else board_->flush();
+}
+
 std::string Game::iconFor(std::string_view name) const {
     if (name == "ship") return icons_.ship;
     if (name == "crystal") return icons_.crystal;
@@ -102,7 +125,7 @@ void Game::boot() {
         },
         .setFullscreen = [this](bool on) { env_.window.setFullscreen(on); },
     };
-    screens_ = std::make_unique<Screens>(env_.dom, env_.clock, save_, controller_.actions(), std::move(screenEnv));
+    screens_ = std::make_unique<Screens>(env_.dom, env_.clock, save_, screenActions(), std::move(screenEnv));
     controller_.attach(*screens_);
     screens_->onPause = [this] { controller_.pause(); };
 
@@ -117,6 +140,11 @@ void Game::boot() {
                            m->publishDebug},
                    hooks());
     if (MetaOnline* online = meta_.online()) online->start();
+    if (MetaPorts* m = env_.meta) {
+        board_ = std::make_unique<DailyBoardClient>(BoardPorts{store_, m->http, m->page, m->randomBytes}, std::string(gameId),
+                                                    [this](const BoardState& board) { screens_->setBoard(board); });
+        board_->flush();  // runs left unsent by an earlier visit
+    }
     screens_->showMenu();
     env_.clock.setTimeout(1900, [this] {
         if (!controller_.race()) meta_.autoDaily();

@@ -8,6 +8,7 @@
 
 #include "game/commands.h"
 #include "game/controller.h"
+#include "game/daily_board.h"
 #include "game/loop.h"
 #include "game/meta.h"
 #include "game/noticed_store.h"
@@ -25,6 +26,7 @@
 
 namespace zl {
 
+inline constexpr std::string_view gameId = "zephlark";
 inline constexpr int demoTrack = 4;
 inline constexpr double demoPace = 0.95;
 inline constexpr std::string_view demoDim = "rgba(14,19,32,.55)";
@@ -76,6 +78,7 @@ public:
     SpriteSet& sprites() { return sprites_; }
     Icons& icons() { return icons_; }
     MetaLayer& meta() { return meta_; }
+    DailyBoardClient* board() { return board_.get(); }
     const Race* demoRace() const { return demo_.get(); }
 
     double viewWidth = 0, viewHeight = 0;
@@ -88,6 +91,8 @@ public:
 private:
     GameHooks hooks();
     bool racing() { return controller_.race() && controller_.def(); }
+    ScreenActions screenActions();
+    void raceFinished(const RaceResult& result, const GhostRecord* best);
     std::string iconFor(std::string_view name) const;
     void requestFrame();
     void raceFrame(Race& race, double frameSeconds);
@@ -109,6 +114,7 @@ private:
     MetaLayer meta_;
     RaceController controller_;
     std::unique_ptr<Screens> screens_;
+    std::unique_ptr<DailyBoardClient> board_;  // with the layer's ports only: the board needs the network
     double lastFrame_ = 0;
     FrameRateWatch watch_;
     bool surfaceForRace_ = false;  // the surface is sized for a race (else for the demo)

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/settings.h"
+#include "progress/board_view.h"
 #include "progress/settings_view.h"
 
 namespace zl {
@@ -153,6 +154,7 @@ Screen menuScreen(const ScreenState& s) {
                    .add(el("small", "line",
                            bestToday ? "Best today " + formatTime(save.daily.best) : "Time trial, new every day")));
     body.push(std::move(daily));
+    body.push(ui::button("btn small ghost board-link", "Today's board", "board"));
 
     body.push(row(ui::button("btn small ghost", "How to play", "how"),
                   ui::button("btn small ghost", "Settings", "settings")));
@@ -414,6 +416,7 @@ Screen resultsScreen(const ScreenState& s, const RaceResult& r) {
         screen.push(el("p", against.beaten ? "flag" : "lead", against.text));
     }
     if (r.newGhost) screen.push(el("p", "lead", "This run is your ghost now. Race again to chase it!"));
+    if (r.daily && s.board) pushRankLine(s, *s.board, screen);
     if (!r.daily && r.place >= 4)
         screen.push(el("p", "lead",
                        "Finish in the top 3 to open the next track. Coins from every race make your ship faster in "

@@ -32,6 +32,8 @@ inline constexpr std::string_view progressSetAsideLine =
 
 enum class ScreenMode { plain, modal, pop };
 
+struct BoardState;  // progress/board_view.h
+
 // What the screens read.
 struct ScreenState {
     const SaveData& save;
@@ -44,6 +46,7 @@ struct ScreenState {
     KeyChoosing keys{};      // the settings' choosing of a key
     std::optional<bool> fullscreen{};  // the full-screen switch: none where it is not offered
     std::optional<ui::Node> metaBar{};  // the seasonal layer's bar, for the menu
+    const BoardState* board = nullptr;  // today's world board, for a daily sprint's results
 };
 
 // A value the page takes through the style object once the screen is mounted.

@@ -35,7 +35,8 @@ ScreenState Screens::state() const {
                        .today = utcDayKey(clock_.nowMs()),
                        .saved = saved,
                        .pad = pad_,
-                       .keys = keyChoosing_};
+                       .keys = keyChoosing_,
+                       .board = &board_};
 }
 
 void Screens::set(Screen screen) {
@@ -96,7 +97,31 @@ void Screens::showPause() { set(pauseScreen(state())); }
 
 void Screens::showResults(const RaceResult& result) {
     hud_.hide();
+    result_ = result;
     set(resultsScreen(state(), result));
+}
+
+void Screens::showBoard() { set(boardScreen(state(), board_, boardBack_)); }
+
+void Screens::setBoard(BoardState board) {
+    board_ = std::move(board);
+    if (!open_) return;
+    if (shown_ == "results") dom_.setText(rankLineId, rankLine(state(), board_));
+    else if (shown_ == "board") showBoard();
+}
+
+// Shown at once with what is known, then again with the answer.
+void Screens::openBoard() {
+    if (shown_ != "board") boardBack_ = shown_ == "results" && result_ ? "results" : "menu";
+    showBoard();
+    if (act.board) act.board();
+}
+
+void Screens::raceGhost(std::string_view which) {
+    const auto& record = which == "leader" ? board_.answer.leader : board_.answer.ahead;
+    if (!record || !act.raceAgainst) return;
+    const GhostRecord rival = *record;
+    closeThen([&] { act.raceAgainst(rival); });
 }
 
 void Screens::close() {
@@ -283,6 +308,13 @@ void Screens::click(std::string_view action, std::string_view arg) {
         {"quit", [](Screens& s, std::string_view) { s.closeThen(s.act.quit); }},
         {"restart", [](Screens& s, std::string_view) { s.closeThen(s.act.restart); }},
         {"next", [](Screens& s, std::string_view) { s.closeThen(s.act.next); }},
+        {"board", [](Screens& s, std::string_view) { s.openBoard(); }},
+        {"results",
+         [](Screens& s, std::string_view) {
+             if (s.result_) s.showResults(*s.result_);
+             else if (s.act.menu) s.act.menu();
+         }},
+        {"race-ghost", [](Screens& s, std::string_view a) { s.raceGhost(a); }},
     };
     for (const auto& [name, handler] : actions)
         if (name == action) return handler(*this, arg);

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/dom.h"
+#include "progress/board_view.h"
 #include "progress/finish.h"
 #include "progress/hud.h"
 #include "progress/save.h"
@@ -31,6 +32,8 @@ struct ScreenActions {
     std::function<void()> restart;
     std::function<void()> next;
     std::function<void()> boost;
+    std::function<void()> board{};                               // asks for today's board afresh
+    std::function<void(const GhostRecord& record)> raceAgainst{};  // today's sprint beside a board's run
 };
 
 // What the screens need from the rest of the game besides the actions.
@@ -87,6 +90,10 @@ public:
     // of the game changed it). Other screens stay as they are.
     void redraw();
     void showResults(const RaceResult& result);
+    // Today's world board; its way back leads where it was opened from (results or menu).
+    void showBoard();
+    // What the game knows of today's board now: the shown results' rank line and board follow.
+    void setBoard(BoardState board);
 
     void showHud(const TrackDef& def);
     // gap: seconds behind the ghost (negative ahead), shown while a ghost runs beside the race.
@@ -113,6 +120,8 @@ private:
     void toggleMute();
     void showSettingsAgain() { showSettings(hud_.visible()); }
     void showTextSize();  // the page's type as the settings say
+    void openBoard();
+    void raceGhost(std::string_view which);
 
     Dom& dom_;
     Clock& clock_;
@@ -124,6 +133,9 @@ private:
     std::string shown_;  // the shown screen's name ("menu", "pause" ...)
     std::string back_;   // its way back's action
     ui::FocusTrail focus_{ui::actionAttr, ui::argAttr};
+    BoardState board_;
+    std::optional<RaceResult> result_;  // the last results shown, for the board's way back
+    std::string boardBack_ = "menu";
     bool pad_ = false;   // a gamepad is connected
     KeyChoosing keyChoosing_;  // the settings' choosing of a key
     std::optional<bool> fullscreenAsked_;  // shown on the switch until the page has it

@@ -33,6 +33,8 @@ const keys = {
   'quolma.update.tried.zephlark': ['0.2.4'],
   'quolma.seasons': ['{"v":1,"updated":"2000-01-01","seasons":[]}'],  // older than the built-in one
   'zephlark.run.v1': ['{"v":1,"track":99}', (run) => run === null],  // a run of no track; every race start drops it
+  // Runs waiting for the daily board: today's best joins them and leaves once the server took it.
+  'zephlark.daily.unsent.v1': ['{"v":1,"runs":[]}', (list) => list === null || list.runs.every((run) => isToday(run.day))],
 };
 // Keys go bad a group at a time, one start per group and form: every GROUPS-th key of the list.
 const GROUPS = 3;
@@ -114,6 +116,10 @@ gameTest('every stored key in every bad form: the game boots, races to the resul
   const table = Object.fromEntries(Object.keys(keys).map((key) => [key, Object.fromEntries(Object.keys(forms).map((form) => [form, '']))]));
   await Promise.all(lanes.map(async (lane) => {
     await lane.page.clock.install();  // time runs as usual until a test jumps it forward
+    // Every start of a lane begins at the same moment, so its autopilot drives the same run; the
+    // board takes one set of inputs once a day (409 for the next device that sends it), and is not
+    // what this test is about.
+    await lane.page.route('**/api/daily', (route) => route.fulfill({ contentType: 'application/json', body: '{"best":true}' }));
     await lane.page.goto(lane.url('favicon.svg'));  // the browser's first look for an icon (404)
     await lane.page.waitForLoadState('networkidle');
     // On a busy machine the icon's 404 may come after the network has gone quiet: wait for it

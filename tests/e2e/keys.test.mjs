@@ -69,6 +69,7 @@ gameTest('the keyboard alone plays a whole game, from the first menu through a r
 
   // How to play lists every key; Space presses buttons outside a race.
   await key('ArrowDown', 'daily:');
+  await key('ArrowDown', 'board:');
   await key('ArrowDown', 'how:');
   await key('Space', 'menu:');
   const how = await page.locator('#ui .keys').first().innerText();
@@ -86,6 +87,7 @@ gameTest('the keyboard alone plays a whole game, from the first menu through a r
   await key('Escape', 'settings:');
 
   // A purchase that takes its own button out of reach hands focus to the next perk for sale.
+  await key('ArrowUp', 'board:');
   await key('ArrowUp', 'daily:');
   await key('ArrowUp', 'tracks:');
   await key('ArrowRight', 'garage:');
@@ -183,8 +185,9 @@ gameTest('a gamepad plays a whole game, and How to play names its controls while
   await plug(true);
   await until(page, () => document.querySelectorAll('#ui .keys')[1].innerText.includes('A gamepad is connected.'));
   await press('b', 'how:');
+  await press('up', 'board:');
   await press('up', 'daily:');
-  await press('down', 'how:');
+  await press('down', 'board:');
   await press('up', 'daily:');
   await press('a');
   await racing(page);

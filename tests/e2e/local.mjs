@@ -23,7 +23,9 @@ export function startServer(root = webRoot, seasons = OLD_SEASONS) {
     throw new Error(`no web build in ${root}: run make web first`);
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'zl-e2e-data-'));
   fs.writeFileSync(path.join(data, 'seasons.json'), seasons);
-  const child = spawn(serverBinary, ['--root', root, '--data', data, '--host', '127.0.0.1', '--port', '0'],
+  // Every test file races many daily sprints from one address: far more runs a minute than a player sends.
+  const child = spawn(serverBinary, ['--root', root, '--data', data, '--host', '127.0.0.1', '--port', '0',
+                                     '--daily-runs-per-minute', '1000'],
                       { stdio: ['ignore', 'pipe', 'inherit'] });
   child.on('exit', () => fs.rmSync(data, { recursive: true, force: true }));
   process.on('exit', () => child.kill());  // also when the test process ends early

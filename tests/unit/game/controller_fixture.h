@@ -22,7 +22,11 @@ protected:
     RecordingDom dom;
     SaveData save = defaultSave();
     std::vector<int> points;
-    RaceController ctrl{ControllerEnv{store, clock, sound, window, save, [this](int p) { points.push_back(p); }}};
+    std::vector<std::optional<GhostRecord>> boardRuns;  // at each finish: the day's best run, or none
+    RaceController ctrl{ControllerEnv{store, clock, sound, window, save, [this](int p) { points.push_back(p); },
+                                      [this](const RaceResult&, const GhostRecord* best) {
+                                          boardRuns.push_back(best ? std::optional(*best) : std::nullopt);
+                                      }}};
     Screens screens{dom, clock, save, ctrl.actions(), ScreenEnv{}};
 
     void SetUp() override {

@@ -56,6 +56,36 @@ TEST_F(GhostTest, TheBestDailySprintReplaysExactlyBesideTheNext) {
     EXPECT_EQ(ctrl.ghostGap(), 0.0);
 }
 
+// The day's best run, and only that, goes to the board; a run of the board races beside the
+// player as the ghost instead of the player's own, when it is a run of today's sprint.
+TEST_F(GhostTest, TheDaysBestGoesToTheBoardAndABoardRunRacesAsTheGhost) {
+    ctrl.daily();
+    driveToTheFinish();
+    ASSERT_EQ(boardRuns.size(), 1u);
+    ASSERT_TRUE(boardRuns[0]);
+    EXPECT_EQ(boardRuns[0], readGhost(stored()));
+    clock.advance(resultsDelayMs);
+    ctrl.daily();
+    finish(1, save.daily.best + 1);
+    EXPECT_EQ(boardRuns.back(), std::nullopt) << "slower than the day's best";
+    clock.advance(resultsDelayMs);
+
+    SeededRandom otherHands{12};
+    const GhostRecord other = recordRun(Race(dailyTrackDef("2026-12-16")), "2026-12-16", [&](const Race& r) {
+        return botInput(r, 0.8, [&] { return otherHands.next(); });
+    });
+    GhostRecord yesterdays = other;
+    yesterdays.day = "2026-12-15";
+    ctrl.raceAgainst(other);
+    ASSERT_TRUE(ctrl.ghost());
+    EXPECT_EQ(ctrl.ghost()->record(), other);
+    ctrl.raceAgainst(yesterdays);
+    EXPECT_FALSE(ctrl.ghost()) << "a run of another day's sprint";
+    ctrl.daily();
+    ASSERT_TRUE(ctrl.ghost());
+    EXPECT_EQ(ctrl.ghost()->record(), readGhost(stored())) << "the next sprint has the player's own ghost again";
+}
+
 // Only a run that beats the day's best replaces the ghost, and only a run driven from its start.
 TEST_F(GhostTest, OnlyABetterWholeRunReplacesTheGhost) {
     ctrl.daily();

@@ -207,9 +207,11 @@ TEST_F(ScreensModal, ResultsForEveryKindOfFinish) {
         EXPECT_EQ(shows("New track open!"), r.newTrack);
         EXPECT_EQ(shows("Finish in the top 3 to open the next track. Coins from every race"), hint);
 
-        // The main button, then Garage and Menu as the last row.
+        // The main button, then Garage and Menu as the last row; a daily sprint's board before them.
         std::vector<std::string> actions = dom.actionsIn("ui");
-        EXPECT_EQ(actions, (std::vector<std::string>{main, "garage", "menu"}));
+        std::vector<std::string> expected{main, "garage", "menu"};
+        if (r.daily) expected.insert(expected.begin(), "board");
+        EXPECT_EQ(actions, expected);
         EXPECT_EQ(dom.textOf(withAction(main)), std::string(main) == "next" ? "Next track" : "Race again");
     }
 }
