@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -29,6 +30,12 @@ std::string openFilesLimit(pid_t pid) {
     return "";
 }
 
+long openDescriptors(pid_t pid) {
+    std::error_code error;
+    auto entries = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+    return error ? -1 : std::distance(entries, fs::directory_iterator{});
+}
+
 TEST(Descriptors, OutOfThemTheServerWaitsAnswersNoWrongStatusAndRecovers) {
     fs::path folder = fs::temp_directory_path() / ("zl-descriptors-" + std::to_string(getpid()));
     fs::remove_all(folder);
@@ -43,10 +50,13 @@ TEST(Descriptors, OutOfThemTheServerWaitsAnswersNoWrongStatusAndRecovers) {
     HttpClient connected("127.0.0.1", server.port());
     ASSERT_EQ(connected.get("/index.html")->result_int(), 200);
 
-    // Idle clients take every descriptor left; the rest wait in the listening queue.
+    // Idle clients take every descriptor left; the rest wait in the listening queue. On a busy
+    // machine the server may take a while to accept them all: wait until it holds its limit.
     std::vector<int> idle;
     for (int i = 0; i < 80; ++i) idle.push_back(zl::test::connectLoopback(server.port()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int waited = 0; openDescriptors(server.pid()) < 48 && waited < 200; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GE(openDescriptors(server.pid()), 48);
 
     const double before = server.cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
