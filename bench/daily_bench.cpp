@@ -322,5 +322,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--board fills the day in bulk on PostgreSQL: give --db postgresql://...\n");
         return 2;
     }
+    if (!server.empty() && !std::filesystem::exists(server)) {
+        std::fprintf(stderr, "no server at %s\n", server.c_str());
+        return 2;
+    }
     return board(boardRuns, db, server, questions);
 }
