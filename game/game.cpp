@@ -211,6 +211,7 @@ void Game::onFrame(double t) {
     }
     env_.screen.setTransform(dpr, 0, 0, dpr, 0, 0);
     readPad();
+    watchFullscreen();
     if (racing()) raceFrame(*controller_.race(), frameSeconds);
     else demoFrame(frameSeconds);
     requestFrame();
@@ -312,6 +313,15 @@ void Game::readPad() {
     controller_.input().padSteer(pad.steer);
     if (pad.changed) screens_->setPad(pad.connected);
     for (Command c : pad.commands) command(c);
+}
+
+// The page enters and leaves full screen on its own too (the browser's Escape): the switch follows.
+void Game::watchFullscreen() {
+    if (!fullscreenOffered_) return;
+    const bool now = env_.window.isFullscreen();
+    if (now == fullscreen_) return;
+    fullscreen_ = now;
+    screens_->fullscreenChanged();
 }
 
 // In a race: boost and pause. Elsewhere the focus moves, Back goes back, and the pause key

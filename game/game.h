@@ -104,6 +104,7 @@ private:
     // A key's or pad button's command where the player is; true when something took it.
     bool command(Command c);
     void readPad();
+    void watchFullscreen();
 
     GameEnv env_;
     NoticedStore store_;  // env_.store; every write of the game and the layer goes through it
@@ -119,6 +120,7 @@ private:
     FrameRateWatch watch_;
     bool surfaceForRace_ = false;  // the surface is sized for a race (else for the demo)
     bool fullscreenOffered_ = false;
+    bool fullscreen_ = false;  // the page's full screen as last seen
     FixedTick raceTick_;
     int tickedRace_ = 0;  // the controller's race serial that raceTick_ belongs to
     ShipPlace ghostBefore_;  // the ghost before its last tick

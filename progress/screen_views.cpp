@@ -153,8 +153,9 @@ Screen menuScreen(const ScreenState& s) {
                    .add(el("span", "label", "Daily sprint"))
                    .add(el("small", "line",
                            bestToday ? "Best today " + formatTime(save.daily.best) : "Time trial, new every day")));
-    body.push(std::move(daily));
-    body.push(ui::button("btn small ghost board-link", "Today's board", "board"));
+    body.push(el("div", "menu-daily")  // side by side in a low window
+                  .add(std::move(daily))
+                  .add(ui::button("btn small ghost board-link", "Today's board", "board")));
 
     body.push(row(ui::button("btn small ghost", "How to play", "how"),
                   ui::button("btn small ghost", "Settings", "settings")));

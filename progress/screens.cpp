@@ -154,6 +154,11 @@ void Screens::setPad(bool connected) {
     if (open_ && shown_ == "how") showHow();
 }
 
+void Screens::fullscreenChanged() {
+    fullscreenAsked_.reset();
+    if (open_ && shown_ == "settings") showSettingsAgain();
+}
+
 void Screens::showHud(const TrackDef& def) {
     close();
     focus_.clear();  // a race starts a fresh trail of screens

@@ -79,6 +79,8 @@ public:
     bool back();
     // A gamepad was plugged in or pulled out: how to play names its controls while one is there.
     void setPad(bool connected);
+    // The page entered or left full screen: the settings' switch shows it.
+    void fullscreenChanged();
 
     void showMenu();
     void showTracks(int region);

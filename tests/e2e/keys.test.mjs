@@ -69,7 +69,8 @@ gameTest('the keyboard alone plays a whole game, from the first menu through a r
 
   // How to play lists every key; Space presses buttons outside a race.
   await key('ArrowDown', 'daily:');
-  await key('ArrowDown', 'board:');
+  await key('ArrowRight', 'board:');  // beside the daily sprint in a low window
+  await key('ArrowLeft', 'daily:');
   await key('ArrowDown', 'how:');
   await key('Space', 'menu:');
   const how = await page.locator('#ui .keys').first().innerText();
@@ -88,7 +89,7 @@ gameTest('the keyboard alone plays a whole game, from the first menu through a r
 
   // A purchase that takes its own button out of reach hands focus to the next perk for sale.
   await key('ArrowUp', 'board:');
-  await key('ArrowUp', 'daily:');
+  await key('ArrowLeft', 'daily:');
   await key('ArrowUp', 'tracks:');
   await key('ArrowRight', 'garage:');
   await key('Enter', 'menu:');
@@ -185,10 +186,9 @@ gameTest('a gamepad plays a whole game, and How to play names its controls while
   await plug(true);
   await until(page, () => document.querySelectorAll('#ui .keys')[1].innerText.includes('A gamepad is connected.'));
   await press('b', 'how:');
-  await press('up', 'board:');
   await press('up', 'daily:');
-  await press('down', 'board:');
-  await press('up', 'daily:');
+  await press('right', 'board:');
+  await press('left', 'daily:');
   await press('a');
   await racing(page);
 

@@ -141,6 +141,12 @@ TEST_F(ScreensModal, FullScreenIsOfferedOnlyWhereThePageMayTakeItAndVibrationIsK
     EXPECT_EQ(*dom.attr(withAction("toggle", "fullscreen"), "aria-checked"), "true") << "as asked, before the page has it";
     offering.showSettings(false);
     EXPECT_EQ(*dom.attr(withAction("toggle", "fullscreen"), "aria-checked"), "false") << "the page refused";
+    page = true;  // then took it, and left it by the browser's own Escape while the switch showed
+    offering.fullscreenChanged();
+    EXPECT_EQ(*dom.attr(withAction("toggle", "fullscreen"), "aria-checked"), "true");
+    page = false;
+    offering.fullscreenChanged();
+    EXPECT_EQ(*dom.attr(withAction("toggle", "fullscreen"), "aria-checked"), "false");
     page = std::nullopt;
     offering.showSettings(false);
     EXPECT_EQ(withAction("toggle", "fullscreen"), "");
