@@ -6,7 +6,7 @@ export NODE_PATH := /usr/share/nodejs
 # Each step of `make test` says how long it took.
 TIMED := bash scripts/timed
 
-.PHONY: all setup native web host test run bench bench-server sim unit sanitize fuzz chaos \
+.PHONY: all setup native web host test run bench bench-server bench-board sim unit sanitize fuzz chaos \
         build-native build-web build-sanitize
 
 all: native web
@@ -77,6 +77,15 @@ bench-server: setup
 	@$(NATIVE)/bench/zephlark-server-bench $(NATIVE)/server/zephlark-server --seconds $(BENCH_SECONDS)
 	@pg_virtualenv $(NATIVE)/bench/zephlark-server-bench $(NATIVE)/server/zephlark-server --seconds $(BENCH_SECONDS) \
 	  --db postgresql:/// 2>/dev/null
+
+# The daily board's latency with BOARD_RUNS runs in one day on a throwaway PostgreSQL cluster, the
+# day filled in bulk: through the storage, then through the route of a server on loopback.
+BOARD_RUNS ?= 1000000
+bench-board: setup
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native --target zephlark-server zephlark-daily-bench
+	@pg_virtualenv $(NATIVE)/bench/zephlark-daily-bench --board $(BOARD_RUNS) --db postgresql:/// \
+	  --server $(NATIVE)/server/zephlark-server
 
 # The sync's chaos test with many schedules: on SQLite, then on two servers sharing a throwaway
 # PostgreSQL cluster (`make test` runs a few of each).
