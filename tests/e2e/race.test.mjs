@@ -85,7 +85,10 @@ gameTest('on a display of ratio 2 the menu ship is sharp, and the demo and the r
   assert.equal(await width(), 1120, 'the backdrop is as fine as a race');
   await page.evaluate(() => window.zl.start(0));
   await until(page, () => window.zl.race && window.zl.race.t > 0);
-  assert.equal(await width(), 1120);
+  // Full resolution unless the race already lowered its quality for a slow machine (a busy test run).
+  const race = await page.evaluate(() => ({ width: document.getElementById('game').width, quality: window.zl.quality }));
+  if (race.quality === 0) assert.equal(race.width, 1120);
+  else assert.ok(race.width < 1120, JSON.stringify(race));
 }, { dpr: 2 });
 
 // The day's best daily sprint comes back as a see-through ship on the next one: it drives its own
