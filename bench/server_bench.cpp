@@ -37,6 +37,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/well_used_sync.h"
 #include "protocol/sync.h"
 #include "server/http_client.h"
 #include "tests/support/loopback.h"
@@ -272,15 +273,7 @@ zl::protocol::SyncRequest smallRecord() {
     r.daily = {"2026-12-01", 1, 1};
     return r;
 }
-zl::protocol::SyncRequest wellUsedRecord() {
-    zl::protocol::SyncRequest r = record();
-    for (int i = 0; i < 300; ++i) r.inv.push_back("other-game-look-" + std::to_string(i));
-    for (int year = 2026; year < 2031; ++year)
-        for (const char* id : {"winter", "spring", "summer", "autumn"})
-            r.seasons[std::string(id) + '-' + std::to_string(year)] = {330, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 3, 5, 7, 9}};
-    r.daily = {"2026-12-15", 3, 120};
-    return r;
-}
+zl::protocol::SyncRequest wellUsedRecord() { return zl::bench::wellUsedSyncRecord(); }
 
 // Asks for the page until `until`, one request every 10 ms: the latencies.
 std::vector<double> probePage(int port, const std::atomic<bool>& until) {

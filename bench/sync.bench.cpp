@@ -3,6 +3,7 @@
 // writing the stored account and the answer. The server's rate on one core is bound by their sum.
 #include <benchmark/benchmark.h>
 
+#include "bench/well_used_sync.h"
 #include "protocol/sync.h"
 #include "server/sync.h"
 
@@ -10,17 +11,11 @@ namespace zl::bench {
 namespace {
 
 protocol::SyncRequest wellUsedRequest() {
-    protocol::SyncRequest r;
-    r.game = "zephlark";
+    protocol::SyncRequest r = wellUsedSyncRecord();
     r.player = "qk_0123456789abcdefghjk";
     r.device = "abcdef012345";
     r.id = 42;
     r.delta = 5;
-    for (int i = 0; i < 300; ++i) r.inv.push_back("other-game-look-" + std::to_string(i));
-    for (int year = 2026; year < 2031; ++year)
-        for (const char* id : {"winter", "spring", "summer", "autumn"})
-            r.seasons[std::string(id) + '-' + std::to_string(year)] = {330, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 3, 5, 7, 9}};
-    r.daily = {"2026-12-15", 3, 120};
     return r;
 }
 
