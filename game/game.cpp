@@ -177,7 +177,10 @@ void Game::fitSurface() {
     // A resize clears the drawing state: put the scale back, or a frame drawn after a quality
     // step mid-frame would come out unscaled.
     env_.screen.setTransform(dpr, 0, 0, dpr, 0, 0);
-    if (renderer_) renderer_->drawDist = drawDistances[quality];
+    if (renderer_) {
+        renderer_->drawDist = drawDistances[quality];
+        renderer_->skyOnDemand = !surfaceForRace_;
+    }
     controller_.input().viewWidth = viewWidth;
 }
 
@@ -290,6 +293,7 @@ void Game::demoFrame(double frameSeconds) {
 
 // The ships are drawn where they stand between the last two ticks.
 void Game::drawBetweenTicks(const Race& race, const FixedTick& tick, double animSeconds, const GhostShip* ghost) {
+    addRegionArt(env_.screen, sprites_, race.def.region);
     renderer_->render(env_.screen, race, tick.pose(), viewWidth, viewHeight, dpr, animSeconds, ghost);
 }
 

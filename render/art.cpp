@@ -322,8 +322,10 @@ Image drawCloudBank(Canvas& factory, std::string_view color, std::uint32_t seed,
         double x = random.next() * width;
         double y = h * 0.45 + random.next() * h * 0.5;
         double r = 30 + random.next() * h * 0.35;
-        // Each blob also one width to either side, so the bank wraps without a seam.
+        // A blob over an edge is drawn again one width to the other side, so the bank wraps
+        // without a seam; one inside the image is drawn once.
         for (double o : {-width, 0.0, width}) {
+            if (x + o + r <= 0 || x + o - r >= width) continue;
             circle(c, x + o, y, r);
             c.fill();
         }
@@ -345,13 +347,15 @@ SpriteSet buildSprites(Canvas& factory) {
     set.ring = drawRing(factory);
     set.islands = {drawIsland(factory, 1), drawIsland(factory, 2)};
     set.pillar = drawPillar(factory);
-    for (int i = 0; i < regionCount; ++i) {
-        std::string_view cloud = regions[i].cloud;
-        set.clouds[i] = drawCloudPuff(factory, cloud);
-        set.layers[i] = {drawCloudBank(factory, cloud, 11 + i, 360, 0.55),
-                         drawCloudBank(factory, cloud, 97 + i, 300, 0.85)};
-    }
     return set;
+}
+
+void addRegionArt(Canvas& factory, SpriteSet& set, int region) {
+    if (region < 0 || region >= regionCount || set.clouds[region]) return;
+    std::string_view cloud = regions[region].cloud;
+    set.clouds[region] = drawCloudPuff(factory, cloud);
+    set.layers[region] = {drawCloudBank(factory, cloud, 11 + region, 360, 0.55),
+                          drawCloudBank(factory, cloud, 97 + region, 300, 0.85)};
 }
 
 std::string fitIcon(Canvas& factory, const Canvas& image, int w, int h) {

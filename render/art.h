@@ -1,5 +1,6 @@
 // The procedural art: every race image and menu icon, drawn by code into off-screen surfaces
-// once at boot (and the player's ship again when its paint changes). Nothing here runs per frame.
+// at boot (and the player's ship again when its paint changes, a region's clouds when a race there
+// is first drawn). Nothing here runs per frame.
 // The caller owns what is built: one SpriteSet and one Icons for the life of the game.
 #pragma once
 
@@ -53,7 +54,10 @@ Image drawCloudPuff(Canvas& factory, std::string_view color);
 // 2048 wide and `height` high, wrapping seamlessly left to right.
 Image drawCloudBank(Canvas& factory, std::string_view color, std::uint32_t seed, int height, double alpha);
 
+// Every sprite but the regions' clouds, which addRegionArt makes for one region when it is
+// first drawn (a region's clouds are the largest pictures: 2048 pixels wide).
 SpriteSet buildSprites(Canvas& factory);
+void addRegionArt(Canvas& factory, SpriteSet& set, int region);
 // The icons' pixels per layout unit on a display of this pixel ratio: the ratio, kept within 1
 // (also for an unknown ratio) and maxIconScale.
 double iconScale(double ratio);

@@ -244,15 +244,22 @@ void RoadRenderer::drawSky(Canvas& screen, int region, double W, double H, doubl
         for (std::size_t k = 0; k < count; ++k) {
             SkyTile& tile = sky.tiles[k];
             tile.x = static_cast<double>(k) * skyTileWidth;
-            auto w = static_cast<int>(std::min<double>(skyTileWidth, sw - tile.x));
-            if (tile.surface)
-                tile.surface->resize(w, static_cast<int>(sh));
-            else
-                tile.surface = screen.createSurface(w, static_cast<int>(sh));
-            paintSkyTile(*tile.surface, tile.x, region, dpr);
+            tile.width = static_cast<int>(std::min<double>(skyTileWidth, sw - tile.x));
+            tile.painted = false;
         }
         sky.key = SkyKey{W, H, dpr, region, look ? std::optional<std::string>(*look) : std::nullopt};
     }
+    auto paint = [&](SkyTile& tile) {
+        if (tile.painted) return;
+        if (tile.surface)
+            tile.surface->resize(tile.width, static_cast<int>(sh));
+        else
+            tile.surface = screen.createSurface(tile.width, static_cast<int>(sh));
+        paintSkyTile(*tile.surface, tile.x, region, dpr);
+        tile.painted = true;
+    };
+    if (!skyOnDemand)
+        for (SkyTile& tile : sky.tiles) paint(tile);
 
     // Screen column X shows sky column (X + a) mod sw; the sky itself is never shaken.
     double a = roundHalfUp(std::fmod(std::fmod(skyX * 600 * dpr, sw) + sw, sw));
@@ -260,9 +267,10 @@ void RoadRenderer::drawSky(Canvas& screen, int region, double W, double H, doubl
     screen.save();
     screen.setTransform(1, 0, 0, 1, 0, 0);
     for (double wrap : {0.0, sw}) {
-        for (const SkyTile& tile : sky.tiles) {
+        for (SkyTile& tile : sky.tiles) {
             double at = tile.x + wrap - a;
-            if (at >= view || at + tile.surface->width() <= 0) continue;
+            if (at >= view || at + tile.width <= 0) continue;
+            paint(tile);
             screen.drawImage(*tile.surface, at, 0);
         }
     }

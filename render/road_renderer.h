@@ -69,8 +69,10 @@ struct SkyKey {
 inline constexpr int skyTileWidth = 1024;
 
 struct SkyTile {
-    double x = 0;  // left edge within the sky, device pixels
-    Image surface;
+    double x = 0;    // left edge within the sky, device pixels
+    int width = 0;   // device pixels
+    Image surface;   // kept across repaints; made when first painted
+    bool painted = false;
 };
 
 struct SkyCache {
@@ -138,6 +140,10 @@ public:
     double shake = 0;  // 0..0.8
     int drawDist = 150;  // segments considered per frame; set by the quality level
     SkyCache sky;
+    // Paint the sky's tiles only as they come into view, rather than all at once. The menus'
+    // backdrop does: it shows a page's first picture sooner. A race does not, so that none of its
+    // frames pays for a tile.
+    bool skyOnDemand = false;
     std::optional<SkyLook> skyLook;  // set by the "sky" look slot
     std::vector<SpeedLine> lines;
 

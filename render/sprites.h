@@ -1,5 +1,6 @@
-// SpriteSet: the race's pre-drawn images, built once at boot by the art (render/art.h) and
-// only scaled and placed by the road renderer. Each image is an off-screen Canvas surface.
+// SpriteSet: the race's pre-drawn images, built by the art (render/art.h) and only scaled and
+// placed by the road renderer. Each image is an off-screen Canvas surface. A region's clouds are
+// made when a race there is first drawn (addRegionArt): the menus need one region's, not four.
 #pragma once
 
 #include <array>
@@ -22,7 +23,7 @@ struct SpriteSet {
     Image ring;
     std::array<Image, 2> islands;                       // 0 with a tree, 1 with a tower
     Image pillar;
-    std::array<Image, regionCount> clouds;              // one cloud puff per region
+    std::array<Image, regionCount> clouds;              // one cloud puff per region; empty until made
     std::array<std::array<Image, 2>, regionCount> layers;  // per region: 0 far bank, 1 near bank
 };
 

@@ -24,11 +24,14 @@ mergeInto(LibraryManager.library, {
     return given[0];
   },
 
-  zl_window_locale_number__deps: ['$zlText'],
+  // One number format for the page: making one costs far more than using it.
+  $zlNumberFormat: { format: null },
+  zl_window_locale_number__deps: ['$zlText', '$zlNumberFormat'],
   zl_window_locale_number: function (n, lengthPtr) {
     var text;
     try {
-      text = new Intl.NumberFormat(undefined, { maximumFractionDigits: 0 }).format(n);
+      if (!zlNumberFormat.format) zlNumberFormat.format = new Intl.NumberFormat(undefined, { maximumFractionDigits: 0 });
+      text = zlNumberFormat.format.format(n);
     } catch (e) {
       text = String(Math.round(n));  // no locale support: plain digits
     }

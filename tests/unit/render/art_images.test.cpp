@@ -131,13 +131,26 @@ TEST(ArtCloudBank, BlobsComeFromTheSeedAndWrapAcrossTheEdges) {
     EXPECT_TRUE(hasCall(b, "setGlobalAlpha", {0.55}));
 
     std::vector<DrawCall> arcs = b.named("arc");
-    ASSERT_EQ(arcs.size(), 70u * 3);
-    for (int k = 0; k < 3; ++k) {  // the first blob, one bank width to the left, in place, to the right
-        EXPECT_NEAR(arcs[k].args[0], 0.176 + (k - 1) * 2048, 0.001);
+    for (int k = 0; k < 2; ++k) {  // the first blob lies over the left edge: in place, then one width to the right
+        EXPECT_NEAR(arcs[k].args[0], 0.176 + k * 2048, 0.001);
         EXPECT_NEAR(arcs[k].args[1], 242.4, 0.05);
         EXPECT_NEAR(arcs[k].args[2], 69.3, 0.05);
     }
-    EXPECT_EQ(b.named("fill").size(), 70u * 3);  // each circle on its own, so overlaps build up
+    // Every circle drawn touches the bank, and one over an edge comes again over the other edge.
+    int inPlace = 0;
+    for (const DrawCall& arc : arcs) {
+        double x = arc.args[0], r = arc.args[2];
+        EXPECT_TRUE(x + r > 0 && x - r < 2048) << x;
+        bool overEdge = x - r < 0 || x + r > 2048;
+        inPlace += x >= 0 && x < 2048;
+        if (!overEdge) continue;
+        double twin = x < 1024 ? x + 2048 : x - 2048;
+        EXPECT_TRUE(std::any_of(arcs.begin(), arcs.end(), [&](const DrawCall& a) {
+            return std::abs(a.args[0] - twin) < 1e-9 && a.args[1] == arc.args[1] && a.args[2] == r;
+        })) << x;
+    }
+    EXPECT_EQ(inPlace, 70);
+    EXPECT_EQ(b.named("fill").size(), arcs.size());  // each circle on its own, so overlaps build up
     EXPECT_TRUE(hasCall(b, "fillRect", {0, 0.82 * 360, 2048, 0.2 * 360}));
 
     RecordingCanvas otherFactory;
@@ -150,6 +163,11 @@ TEST(ArtCloudBank, BlobsComeFromTheSeedAndWrapAcrossTheEdges) {
 TEST(ArtSprites, RivalsWearTheRosterColoursAndTheLayersTheRegionsSeeds) {
     RecordingCanvas factory;
     SpriteSet set = buildSprites(factory);
+    EXPECT_FALSE(set.clouds[0]) << "a region's clouds wait for its first race";
+    for (int i = 0; i < regionCount; ++i) addRegionArt(factory, set, i);
+    const Canvas* made = set.layers[1][0].get();
+    addRegionArt(factory, set, 1);
+    EXPECT_EQ(set.layers[1][0].get(), made) << "made once";
     for (std::size_t r = 0; r < set.rivals.size(); ++r)
         for (int i = 0; i < 3; ++i) {
             const RecordingCanvas& frame = recorded(set.rivals[r][i]);

@@ -15,14 +15,15 @@ class RoadEffects : public RoadFixture {
 protected:
     static RecordingCanvas& surfaceOf(const SkyTile& tile) { return static_cast<RecordingCanvas&>(*tile.surface); }
     void clearSkyCalls() {
-        for (const SkyTile& tile : renderer.sky.tiles) surfaceOf(tile).clear();
+        for (const SkyTile& tile : renderer.sky.tiles)
+            if (tile.surface) surfaceOf(tile).clear();
     }
     // The sky copies of the last frame: where each tile landed on the screen.
     std::vector<std::pair<const SkyTile*, double>> skyCopies() const {
         std::vector<std::pair<const SkyTile*, double>> out;
         for (const DrawCall& d : screen.named("drawImage"))
             for (const SkyTile& tile : renderer.sky.tiles)
-                if (d.image == surfaceOf(tile).serial()) out.push_back({&tile, d.args[0]});
+                if (tile.surface && d.image == surfaceOf(tile).serial()) out.push_back({&tile, d.args[0]});
         return out;
     }
 };
@@ -121,6 +122,35 @@ TEST_F(RoadEffects, SkyScrollShowsTheWrappedSkyAcrossTheScreen) {
     auto calls = screen.calls;
     auto firstCopy = std::find_if(calls.begin(), calls.end(), [](const DrawCall& d) { return d.op == "drawImage"; });
     EXPECT_EQ((firstCopy - 1)->op, "setTransform");
+}
+
+// The menus paint a tile when it first comes into view: the first picture paints the shown part
+// of the sky alone, a scroll paints each newly shown tile once, and the copies still cover the
+// screen. A race (the default) paints every tile with its first frame.
+TEST_F(RoadEffects, OnDemandSkyPaintsEachTileWhenFirstShown) {
+    const double dpr = 2;
+    renderer.skyOnDemand = true;
+    std::set<const SkyTile*> shown;
+    for (double skyX : {0.0, 0.0, 0.5, 1.0, 0.5}) {
+        renderer.skyX = skyX;
+        clearSkyCalls();
+        screen.clear();
+        renderer.render(screen, race, W, H, dpr, 0);
+        std::set<const SkyTile*> now;
+        for (auto [tile, at] : skyCopies()) now.insert(tile);
+        ASSERT_FALSE(now.empty());
+        for (const SkyTile& tile : renderer.sky.tiles) {
+            const bool paintedNow = tile.surface && !surfaceOf(tile).calls.empty();
+            EXPECT_EQ(paintedNow, now.count(&tile) && !shown.count(&tile)) << "skyX " << skyX << " tile " << tile.x;
+            EXPECT_EQ(tile.painted, now.count(&tile) || shown.count(&tile)) << "skyX " << skyX << " tile " << tile.x;
+        }
+        shown.insert(now.begin(), now.end());
+    }
+    EXPECT_LT(shown.size(), renderer.sky.tiles.size()) << "a tile never shown is never painted";
+
+    renderer.skyOnDemand = false;
+    renderer.render(screen, race, W, H, dpr, 0);
+    for (const SkyTile& tile : renderer.sky.tiles) EXPECT_TRUE(tile.painted) << tile.x;
 }
 
 TEST_F(RoadEffects, CrashShakesFromTheNextFrameAndFades) {
