@@ -6,9 +6,17 @@ import assert from 'node:assert/strict';
 import { autopilotToResults, gameTest, until } from './harness.mjs';
 
 // Today's sprint on the autopilot (a run the server verifies like any other) to its results;
-// gives the finish time once the rank line has its answer.
-async function sprint(page) {
+// gives the finish time once the rank line has its answer. The autopilot may drive two runs alike
+// to the tick, and the board refuses a copy of another player's inputs: `lean` (a steering key)
+// is held for the first second after the countdown, which makes the run this device's own.
+async function sprint(page, lean) {
   await page.evaluate(() => window.zl.startDaily());
+  if (lean) {
+    await page.evaluate(() => { window.zl.autopilot = false; });
+    await page.keyboard.down(lean);
+    await page.evaluate(() => window.zl.fastForward(4));
+    await page.keyboard.up(lean);
+  }
   await autopilotToResults(page);
   await until(page, () => document.getElementById('daily-rank')?.textContent !== 'Checking your run…');
   return page.evaluate(() => window.zl.save.daily.best);
@@ -26,7 +34,7 @@ gameTest('two players race today\'s sprint, see their ranks, and one races the o
 
   const other = await s.device();
   await other.open('?debug');
-  const second = await sprint(other.page);
+  const second = await sprint(other.page, 'ArrowLeft');
   const secondRank = second <= first ? 1 : 2;  // equal times share a rank
   assert.equal(await rankLine(other.page), `#${secondRank} of 2 today · top ${secondRank * 50} %`);
 
@@ -65,7 +73,7 @@ gameTest('a run made while the server cannot be reached waits and goes at the ne
   const { page, open } = s;
   await page.route('**/api/daily', (route) => route.abort('connectionrefused'));
   await open('?debug');
-  const best = await sprint(page);
+  const best = await sprint(page, 'ArrowRight');  // not a copy of the runs above
   assert.equal(await rankLine(page), 'Board offline');
   const unsent = () => page.evaluate(() => JSON.parse(localStorage.getItem('zephlark.daily.unsent.v1')));
   assert.deepEqual((await unsent()).runs.map((run) => run.time), [best]);
