@@ -23,7 +23,11 @@ if (offlineCacheApplies()) {
 // A crash of the game (an abort, or a trap while booting) must be seen, not swallowed by
 // the module's own promise: it is reported as an error on the console.
 const report = (what) => console.error('zephlark stopped:', what);
+// What the game would otherwise make while it starts, made here instead while its module is on
+// the way: the page's number format (making the first one loads the locale's data).
+const early = {};
 createZephlark({
+  early,
   // Where the desktop updater's binding is (its name carries a content hash): the update
   // check imports it from Module.updaterModule when it runs in the desktop host.
   updaterModule: new URL('./dist-js.js', import.meta.url).href,
@@ -34,3 +38,8 @@ createZephlark({
     throw error;
   },
 }).catch(report);
+try {
+  early.numberFormat = new Intl.NumberFormat(undefined, { maximumFractionDigits: 0 });
+} catch (e) {
+  // no locale support: the game writes plain digits
+}

@@ -93,20 +93,12 @@ void Game::raceFinished(const RaceResult& result, const GhostRecord* best) {
     else board_->flush();
 }
 
-std::string Game::iconFor(std::string_view name) const {
-    if (name == "ship") return icons_.ship;
-    if (name == "crystal") return icons_.crystal;
-    if (name == "ring") return icons_.ring;
-    if (name == "rock") return icons_.rock;
-    if (name == "coin") return icons_.coin;
-    if (name == "trophy") return icons_.trophy;
-    return {};
-}
+std::string Game::iconFor(std::string_view name) { return icon(env_.screen, icons_, name); }
 
 void Game::boot() {
     renderer_ = std::make_unique<RoadRenderer>(sprites_, env_.random);
     sprites_ = buildSprites(env_.screen);
-    icons_ = buildIcons(env_.screen, env_.window.devicePixelRatio());
+    icons_ = iconsFor(env_.window.devicePixelRatio());
     fitSurface();  // resizes arrive through the window events registered below
     // Only the browser's page takes full screen: the desktop window is the game's own.
     fullscreenOffered_ = env_.window.canFullscreen() && env_.meta && platformKind(env_.meta->page) == platformWeb;
@@ -189,7 +181,7 @@ void Game::onResize() {
     // A window moved to another display, or zoomed, has a new pixel ratio: the pictures follow it
     // (screens already showing keep theirs until they are drawn again).
     double ratio = env_.window.devicePixelRatio();
-    if (iconScale(ratio) != icons_.scale) icons_ = buildIcons(env_.screen, ratio, icons_.shipColor);
+    if (iconScale(ratio) != icons_.scale) icons_ = iconsFor(ratio, icons_.shipColor);
     meta_.onResize();
 }
 

@@ -77,6 +77,7 @@ public:
     RoadRenderer& renderer() { return *renderer_; }
     SpriteSet& sprites() { return sprites_; }
     Icons& icons() { return icons_; }
+    std::string iconFor(std::string_view name);  // the named menu picture, drawn when first asked for
     MetaLayer& meta() { return meta_; }
     DailyBoardClient* board() { return board_.get(); }
     const Race* demoRace() const { return demo_.get(); }
@@ -93,7 +94,6 @@ private:
     bool racing() { return controller_.race() && controller_.def(); }
     ScreenActions screenActions();
     void raceFinished(const RaceResult& result, const GhostRecord* best);
-    std::string iconFor(std::string_view name) const;
     void requestFrame();
     void raceFrame(Race& race, double frameSeconds);
     void runTicks(Race& race, int ticks);  // the whole ticks of a frame, each with its input

@@ -429,17 +429,34 @@ std::string drawTrophyIcon(Canvas& factory, double scale) {
 
 double iconScale(double ratio) { return ratio > 1 ? std::min(ratio, maxIconScale) : 1.0; }
 
-Icons buildIcons(Canvas& factory, double ratio, std::string_view shipColor) {
+Icons iconsFor(double ratio, std::string_view shipColor) {
     Icons icons;
-    const double scale = icons.scale = iconScale(ratio);
+    icons.scale = iconScale(ratio);
     icons.shipColor = isHexColour(shipColor) ? shipColor : defaultShipColor;
+    return icons;
+}
+
+const std::string& icon(Canvas& factory, Icons& icons, std::string_view name) {
+    static const std::string none;
+    const double scale = icons.scale;
     const int square = pixelsFor(squareIconSize, scale);
-    icons.ship = shipIcon(factory, icons.shipColor, scale);
-    icons.crystal = fitIcon(factory, *drawCrystal(factory, scale), square, square);
-    icons.ring = fitIcon(factory, *drawRing(factory, scale), square, square);
-    icons.rock = fitIcon(factory, *drawRock(factory, scale), square, square);
-    icons.coin = drawCoinIcon(factory, scale);
-    icons.trophy = drawTrophyIcon(factory, scale);
+    auto drawn = [](std::string& slot, auto draw) -> const std::string& {
+        if (slot.empty()) slot = draw();
+        return slot;
+    };
+    if (name == "ship") return drawn(icons.ship, [&] { return shipIcon(factory, icons.shipColor, scale); });
+    if (name == "crystal")
+        return drawn(icons.crystal, [&] { return fitIcon(factory, *drawCrystal(factory, scale), square, square); });
+    if (name == "ring") return drawn(icons.ring, [&] { return fitIcon(factory, *drawRing(factory, scale), square, square); });
+    if (name == "rock") return drawn(icons.rock, [&] { return fitIcon(factory, *drawRock(factory, scale), square, square); });
+    if (name == "coin") return drawn(icons.coin, [&] { return drawCoinIcon(factory, scale); });
+    if (name == "trophy") return drawn(icons.trophy, [&] { return drawTrophyIcon(factory, scale); });
+    return none;
+}
+
+Icons buildIcons(Canvas& factory, double ratio, std::string_view shipColor) {
+    Icons icons = iconsFor(ratio, shipColor);
+    for (std::string_view name : {"ship", "crystal", "ring", "rock", "coin", "trophy"}) icon(factory, icons, name);
     return icons;
 }
 

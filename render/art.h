@@ -63,6 +63,11 @@ void addRegionArt(Canvas& factory, SpriteSet& set, int region);
 double iconScale(double ratio);
 // The icons for a display of this pixel ratio, the ship in `shipColor` (not #rrggbb: the default).
 Icons buildIcons(Canvas& factory, double ratio = 1, std::string_view shipColor = defaultShipColor);
+// The same with none drawn yet: each is drawn by `icon` when a screen first shows it.
+Icons iconsFor(double ratio, std::string_view shipColor = defaultShipColor);
+// The named icon ("ship", "crystal", "ring", "rock", "coin", "trophy"), drawn into `icons` the
+// first time it is asked for; empty for any other name.
+const std::string& icon(Canvas& factory, Icons& icons, std::string_view name);
 
 // The image scaled to fit w x h, centred, encoded as PNG.
 std::string fitIcon(Canvas& factory, const Canvas& image, int w = 128, int h = 128);

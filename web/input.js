@@ -30,7 +30,10 @@ mergeInto(LibraryManager.library, {
   zl_window_locale_number: function (n, lengthPtr) {
     var text;
     try {
-      if (!zlNumberFormat.format) zlNumberFormat.format = new Intl.NumberFormat(undefined, { maximumFractionDigits: 0 });
+      if (!zlNumberFormat.format) {
+        var early = Module['early'];  // made by the page's boot while the module loaded
+        zlNumberFormat.format = (early && early.numberFormat) || new Intl.NumberFormat(undefined, { maximumFractionDigits: 0 });
+      }
       text = zlNumberFormat.format.format(n);
     } catch (e) {
       text = String(Math.round(n));  // no locale support: plain digits

@@ -160,7 +160,7 @@ ordered_json artJson() {
     auto size = [](const zl::Image& i) { return i ? ordered_json{i->width(), i->height()} : ordered_json(); };
     return {{"player", size(s.player[1])}, {"rock", size(s.rock)}, {"crystal", size(s.crystal)},
             {"ring", size(s.ring)},         {"pillar", size(s.pillar)},
-            {"icons", {{"ship", app->game.icons().ship}, {"trophy", app->game.icons().trophy}}}};
+            {"icons", {{"ship", app->game.iconFor("ship")}, {"trophy", app->game.iconFor("trophy")}}}};
 }
 
 // A stored text as the store port hands it to the game.

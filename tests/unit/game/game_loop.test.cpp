@@ -227,19 +227,21 @@ TEST_F(GameTest, TheBackdropIsDrawnFinelyAndLessOftenWhenSlow) {
 }
 
 // The menus' pictures are drawn for the display's pixel ratio, again when the window moves to a
-// display of another ratio, in the ship paint they wore.
+// display of another ratio, in the ship paint they wore; each when a screen first shows it.
 TEST_F(GameTest, PicturesFollowTheDisplaysPixelRatio) {
     window.ratio = 2;
     game.boot();
     EXPECT_EQ(game.icons().scale, 2);
+    EXPECT_TRUE(game.icons().ring.empty()) << "the menu shows no ring: its picture waits for a screen that does";
+    EXPECT_FALSE(game.icons().trophy.empty());
     tintPlayerShip(screen, game.sprites(), game.icons(), "#ff5a3c");
-    const std::string sharp = game.icons().ship;
+    const std::string sharp = game.iconFor("ship");
     game.onResize();  // the same display: nothing redrawn
-    EXPECT_EQ(game.icons().ship, sharp);
+    EXPECT_EQ(game.iconFor("ship"), sharp);
     window.ratio = 1;
     game.onResize();
     EXPECT_EQ(game.icons().scale, 1);
-    EXPECT_NE(game.icons().ship, sharp);
+    EXPECT_NE(game.iconFor("ship"), sharp);
     EXPECT_EQ(game.icons().shipColor, "#ff5a3c");
 }
 
