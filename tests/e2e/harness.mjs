@@ -146,8 +146,10 @@ async function openSession(viewport, dailyPrompt) {
 // A browser test: `body` gets { page, context, problems, url, open, shot, accessibilityProblems,
 // stopServer, device }. It fails when the body throws or when the page reported any problem (unless
 // allowProblems is set). With dailyPrompt the seasonal layer runs as for a player, outside its
-// debug mode: its daily gift may open by itself 1.9 s after the start.
-export function gameTest(name, body, { width = 560, height = 900, dpr = 1, allowProblems = false, timeout = 60000,
+// debug mode: its daily gift may open by itself 1.9 s after the start. `timeout` only guards
+// against a test that hangs: a busy 2-core machine runs a browser test at half its usual pace, so
+// the default is twice the longest a plain test takes there.
+export function gameTest(name, body, { width = 560, height = 900, dpr = 1, allowProblems = false, timeout = 120000,
                                        dailyPrompt = false } = {}) {
   test(name, { timeout }, async () => {
     fs.rmSync(path.join(artifacts, fileName(`failed-${name}`) + '.png'), { force: true });  // from an older run
