@@ -9,6 +9,7 @@ target_link_libraries(zl_fuzz_targets PUBLIC zl_game zl_progress zl_race zl_meta
 
 add_executable(test_fuzz ${CMAKE_CURRENT_LIST_DIR}/fuzz/replay.test.cpp)
 target_link_libraries(test_fuzz PRIVATE zl_fuzz_targets GTest::gtest_main)
+zl_precompiled(zl_pch_tests test_fuzz)
 target_compile_definitions(test_fuzz PRIVATE ZL_FUZZ_CORPUS="${fuzz_corpus}")
 gtest_discover_tests(test_fuzz DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
 add_dependencies(unit-tests test_fuzz)

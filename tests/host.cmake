@@ -20,6 +20,7 @@ add_executable(test_host_window
   ${CMAKE_CURRENT_LIST_DIR}/host/host.test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host/host_process.cpp)
 target_link_libraries(test_host_window PRIVATE zl_options PkgConfig::HOST_TEST_HTTPLIB GTest::gtest_main)
+zl_precompiled(zl_pch_tests test_host_window)
 target_compile_definitions(test_host_window PRIVATE
   ZL_HOST_GAME_EXE="$<TARGET_FILE:zephlark-test>"
   ZL_HOST_FIXTURE_EXE="$<TARGET_FILE:zephlark-fixture>"

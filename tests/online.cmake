@@ -4,6 +4,7 @@
 file(GLOB online_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/online/*.test.cpp)
 add_executable(test_online ${online_sources})
 target_link_libraries(test_online PRIVATE zl_meta zl_server zl_testsupport GTest::gtest_main)
+zl_precompiled(zl_pch_tests test_online)
 gtest_discover_tests(test_online DISCOVERY_MODE PRE_TEST PROPERTIES LABELS server)
 
 # The online tests once more with two servers sharing a throwaway PostgreSQL (the chaos test).

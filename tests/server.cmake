@@ -4,6 +4,7 @@
 add_executable(test_server_processes ${CMAKE_CURRENT_LIST_DIR}/server/processes.test.cpp
                ${CMAKE_CURRENT_LIST_DIR}/server/descriptors.test.cpp)
 target_link_libraries(test_server_processes PRIVATE zl_server GTest::gtest_main)
+zl_precompiled(zl_pch_tests test_server_processes)
 target_compile_definitions(test_server_processes PRIVATE ZL_SERVER_BINARY="$<TARGET_FILE:zephlark-server>")
 add_dependencies(test_server_processes zephlark-server)
 add_test(NAME server.processes COMMAND pg_virtualenv $<TARGET_FILE:test_server_processes>)
