@@ -17,6 +17,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import AxeBuilder from '@axe-core/playwright';
@@ -64,6 +65,22 @@ export async function autopilotToResults(page) {
     window.zl.fastForward(600);
   });
   await page.waitForSelector('#ui .results', { timeout: 15000 });
+}
+
+// axe runs in the page itself, put there once per document. The library's own run merges the
+// results of every frame in a blank page of its own and injects axe afresh on every call: about a
+// second each time on this machine, against a tenth of that here. A page with frames (the game has
+// none) still goes through it.
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+async function axeViolations(page, selector) {
+  if (page.frames().length > 1) {
+    const axe = new AxeBuilder({ page });
+    if (selector) axe.include(selector);
+    return (await axe.analyze()).violations;
+  }
+  if (!(await page.evaluate(() => typeof window.axe?.run === 'function'))) await page.evaluate(axeSource);
+  return page.evaluate((selector) => window.axe.run(selector ? { include: [selector] } : document,
+                                                    { resultTypes: ['violations'] }).then((r) => r.violations), selector);
 }
 
 const fileName = (text) => text.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '').toLowerCase();
@@ -129,9 +146,7 @@ async function openSession(viewport, dailyPrompt) {
     // The serious and critical accessibility violations on the page as it stands (or in the
     // part that `selector` names), as "rule: elements" texts; an empty list is a pass.
     async accessibilityProblems(selector) {
-      const axe = new AxeBuilder({ page });
-      if (selector) axe.include(selector);
-      const { violations } = await axe.analyze();
+      const violations = await axeViolations(page, selector);
       return violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
         .map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(' ')).join(', ')}`);
     },
