@@ -3,7 +3,7 @@
 // with focus moving into each screen and back, the pause dialog, and the focus rings kept as
 // screenshots.
 import assert from 'node:assert/strict';
-import { gameTest, until } from './harness.mjs';
+import { autopilotToResults, gameTest, until } from './harness.mjs';
 
 // The focused control as "action:argument" (its text when it sends nothing).
 const focused = (page) => page.evaluate(() => {
@@ -21,16 +21,6 @@ const frames = (page, n = 3) => page.evaluate((count) => new Promise((done) => {
 // A key by its place, with the name another keyboard layout gives it.
 const layoutKey = (page, type, key, code) =>
   page.evaluate(([t, k, c]) => window.dispatchEvent(new KeyboardEvent(t, { key: k, code: c, cancelable: true })), [type, key, code]);
-
-// The autopilot drives to the finish on the page's own clock run fast: display frames and timers
-// follow each other without waiting for the screen.
-async function driveToResults(page) {
-  await page.evaluate(() => { window.zl.autopilot = true; });
-  await page.clock.install();
-  for (let second = 0; second < 300 && !(await page.$('#ui .results')); second++) await page.clock.runFor(1000);
-  await page.clock.resume();
-  await page.waitForSelector('#ui .results');
-}
 
 // Nothing outside the shown dialog takes focus, however often Tab is pressed.
 async function tabStaysIn(page, selector, presses) {
@@ -145,7 +135,7 @@ gameTest('the keyboard alone plays a whole game, from the first menu through a r
   assert.equal(await page.evaluate(() => window.zl.paused), false);
 
   // To the finish (the autopilot drives), the results take focus, and Escape leads to the menu.
-  await driveToResults(page);
+  await autopilotToResults(page);
   assert.match(await focused(page), /^(next|restart):$/);
   await s.shot('focus-results');
   await key('Escape');
@@ -218,7 +208,7 @@ gameTest('a gamepad plays a whole game, and How to play names its controls while
   assert.equal(await page.evaluate(() => window.zl.steerInput()), -1);
   await stick(0);
 
-  await driveToResults(page);
+  await autopilotToResults(page);
   assert.equal(await focused(page), 'daily:');
   await press('b');
   assert.equal(await shown(page), 'menu');
