@@ -38,7 +38,8 @@ host: web
 
 # The web game and the sanitizer build side by side (the web game's last steps, the link and its
 # optimiser, use one core); then the native build, whose desktop host embeds the web game. Then
-# every suite, and the unit tests once more under the address and undefined-behaviour sanitizers.
+# every suite, and the unit tests once more under the address and undefined-behaviour sanitizers
+# (all but the layering check, which reads the sources and runs no code of ours).
 test: setup
 	@$(MAKE) --no-print-directory -j2 build-web build-sanitize
 	@$(MAKE) --no-print-directory build-native

@@ -66,8 +66,12 @@ gameTest('a race on each of the four regions', async ({ page, open, shot }) => {
   await open('?debug');
   await page.evaluate(() => { window.zl.autopilot = true; });
   for (let region = 0; region < 4; region++) {
+    // Through the 3 s countdown and 2.5 s of racing at once, then two frames drawn as usual.
     await page.evaluate((track) => window.zl.start(track), region * 3 + 1);
-    await raceTime(page, 2.5);
+    await until(page, () => window.zl.race);
+    await page.evaluate(() => window.zl.fastForward(3 + 2.5));
+    await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
+    assert.deepEqual(await page.evaluate(() => [window.zl.race.state, window.zl.race.t > 2.4]), ['race', true]);
     assert.equal(await page.evaluate(() => window.zl.def.region), region);
     await shot(`region-${region}`);
   }
