@@ -129,7 +129,10 @@ gameTest('a damaged stored key keeps its 500 gems through a start and a sync', a
     localStorage.setItem('quolma.keyon', '1');
   });
   const syncAfterStart = async () => {
-    const answer = page.waitForResponse((r) => r.url().endsWith('/api/sync'));
+    // The start's own sync: not one the page being left still had on its way.
+    let reloaded = false;
+    page.once('framenavigated', () => { reloaded = true; });
+    const answer = page.waitForResponse((r) => reloaded && r.url().endsWith('/api/sync'));
     await page.reload();
     const response = await answer;
     assert.equal(response.status(), 200);

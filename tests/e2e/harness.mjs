@@ -78,6 +78,11 @@ async function axeViolations(page, selector) {
     if (selector) axe.include(selector);
     return (await axe.analyze()).violations;
   }
+  // At rest: while a screen or dialog still fades in, its texts show paler than they are, and the
+  // contrast rule would count that against them. Looping animations never end and do not count.
+  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running' ||
+                                                                        a.effect?.getComputedTiming().iterations === Infinity),
+                             null, { timeout: 5000, polling: 50 }).catch(() => {});
   if (!(await page.evaluate(() => typeof window.axe?.run === 'function'))) await page.evaluate(axeSource);
   return page.evaluate((selector) => window.axe.run(selector ? { include: [selector] } : document,
                                                     { resultTypes: ['violations'] }).then((r) => r.violations), selector);
