@@ -3,17 +3,13 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { gameTest, webRoot } from './harness.mjs';
+import { frames, gameTest, webRoot } from './harness.mjs';
 
 gameTest('the page boots with no console error and no policy violation', async ({ page, open }) => {
   await open();
   // Let the splash run its course and the frame loop draw for a while.
   await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
-  await page.evaluate(() => new Promise((done) => {
-    let frames = 30;
-    const tick = () => (--frames ? requestAnimationFrame(tick) : done());
-    requestAnimationFrame(tick);
-  }));
+  await frames(page, 30);
 
   const policy = await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content');
   assert.match(policy, /script-src 'self' 'wasm-unsafe-eval'( 'sha256-[A-Za-z0-9+/]{43}='){4};/);

@@ -57,6 +57,12 @@ export async function until(page, fn, arg, timeout = 30000) {
   return handle.jsonValue();
 }
 
+// Waits until the page has drawn n more display frames.
+export const frames = (page, n = 3) => page.evaluate((count) => new Promise((done) => {
+  const step = (left) => (left ? requestAnimationFrame(() => step(left - 1)) : done());
+  step(count);
+}), n);
+
 // The autopilot drives the race under way to its finish at once (the very ticks a race in real
 // time runs); the results follow after their usual pause.
 export async function autopilotToResults(page) {
@@ -73,16 +79,16 @@ export async function autopilotToResults(page) {
 // none) still goes through it.
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 async function axeViolations(page, selector) {
-  if (page.frames().length > 1) {
-    const axe = new AxeBuilder({ page });
-    if (selector) axe.include(selector);
-    return (await axe.analyze()).violations;
-  }
   // At rest: while a screen or dialog still fades in, its texts show paler than they are, and the
   // contrast rule would count that against them. Looping animations never end and do not count.
   await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running' ||
                                                                         a.effect?.getComputedTiming().iterations === Infinity),
                              null, { timeout: 5000, polling: 50 }).catch(() => {});
+  if (page.frames().length > 1) {
+    const axe = new AxeBuilder({ page });
+    if (selector) axe.include(selector);
+    return (await axe.analyze()).violations;
+  }
   if (!(await page.evaluate(() => typeof window.axe?.run === 'function'))) await page.evaluate(axeSource);
   return page.evaluate((selector) => window.axe.run(selector ? { include: [selector] } : document,
                                                     { resultTypes: ['violations'] }).then((r) => r.violations), selector);

@@ -3,7 +3,7 @@
 // with focus moving into each screen and back, the pause dialog, and the focus rings kept as
 // screenshots.
 import assert from 'node:assert/strict';
-import { autopilotToResults, gameTest, until } from './harness.mjs';
+import { autopilotToResults, frames, gameTest, until } from './harness.mjs';
 
 // The focused control as "action:argument" (its text when it sends nothing).
 const focused = (page) => page.evaluate(() => {
@@ -14,10 +14,6 @@ const focused = (page) => page.evaluate(() => {
 });
 const shown = (page) => page.evaluate(() => document.querySelector('#ui:not([hidden]) #screen')?.dataset.screen ?? '');
 const racing = (page) => until(page, () => window.zl.race?.state === 'race');
-const frames = (page, n = 3) => page.evaluate((count) => new Promise((done) => {
-  const step = (left) => (left ? requestAnimationFrame(() => step(left - 1)) : done());
-  step(count);
-}), n);
 // A key by its place, with the name another keyboard layout gives it.
 const layoutKey = (page, type, key, code) =>
   page.evaluate(([t, k, c]) => window.dispatchEvent(new KeyboardEvent(t, { key: k, code: c, cancelable: true })), [type, key, code]);

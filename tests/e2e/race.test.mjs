@@ -2,7 +2,7 @@
 // of the four regions kept as screenshots. Pausing, leaving and whole races to the results are in
 // the screens' tests.
 import assert from 'node:assert/strict';
-import { autopilotToResults, gameTest, until } from './harness.mjs';
+import { autopilotToResults, frames, gameTest, until } from './harness.mjs';
 
 const raceTime = (page, seconds) => until(page, (s) => window.zl.race && window.zl.race.t > s, seconds);
 
@@ -70,7 +70,7 @@ gameTest('a race on each of the four regions', async ({ page, open, shot }) => {
     await page.evaluate((track) => window.zl.start(track), region * 3 + 1);
     await until(page, () => window.zl.race);
     await page.evaluate(() => window.zl.fastForward(3 + 2.5));
-    await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
+    await frames(page, 2);
     assert.deepEqual(await page.evaluate(() => [window.zl.race.state, window.zl.race.t > 2.4]), ['race', true]);
     assert.equal(await page.evaluate(() => window.zl.def.region), region);
     await shot(`region-${region}`);
